@@ -1,0 +1,132 @@
+// The headless host: the same machine without a window and without sleeping.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/capture.h"
+#include "host/console_echo.h"
+#include "host/exit_status.h"
+#include "host/run_host.h"
+#include "host/stop_signals.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+class HeadlessHost final : public MachineHost {
+ public:
+  HeadlessHost(const HostOptions& options, const ProgramInfo& program) : options_(options), program_(program) {
+    for (const ScreenshotRequest& request : options.screenshots) pending_screenshots_.push_back(request);
+  }
+
+  // Opens the outputs before anything runs, so a bad path fails at once.
+  bool Open() {
+    if (!options_.trace_path.empty() && !OpenFile(options_.trace_path, trace_)) return false;
+    if (!options_.port_log_path.empty() && !OpenFile(options_.port_log_path, port_log_)) return false;
+    if (!options_.frames_dir.empty() && mkdir(options_.frames_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+      Fail("cannot create " + options_.frames_dir + ": " + std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+
+  void OnRefresh(const Frame& frame) override {
+    if (trace_) std::fprintf(trace_.get(), "%s\n", TraceLine(frame).c_str());
+    if (!options_.frames_dir.empty()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(frame.number));
+      WriteFrame(options_.frames_dir + name, frame);
+    }
+    // A refresh shows its picture until the next one.
+    const uint64_t shown_until_ns = g_vga.next_refresh_ns;
+    for (size_t i = 0; i < pending_screenshots_.size();) {
+      if (pending_screenshots_[i].time_ns < shown_until_ns) {
+        WriteFrame(pending_screenshots_[i].path, frame);
+        pending_screenshots_.erase(pending_screenshots_.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+    last_frame_ = &frame;
+    if (const int status = PendingStopStatus(); status != 0) {
+      std::fprintf(stderr, "%s: %s; the program was stopped\n", program_.name, StopStatusReason(status));
+      StopMachine(status);
+    }
+  }
+
+  void OnConsoleOutput(uint8_t character) override { EchoConsoleByte(character); }
+
+  void OnKeyboardPortRead(uint64_t time_ns, uint8_t value) override {
+    if (port_log_) std::fprintf(port_log_.get(), "%llu\t%02x\n", static_cast<unsigned long long>(time_ns), value);
+  }
+
+  // Screenshots asked for after the last refresh get the picture that stayed on the screen.
+  bool Finish() {
+    for (const ScreenshotRequest& request : pending_screenshots_) {
+      if (last_frame_ != nullptr && !WriteImage(request.path, *last_frame_)) return false;
+    }
+    pending_screenshots_.clear();
+    if (trace_ && std::fflush(trace_.get()) != 0) return Fail("cannot write " + options_.trace_path);
+    if (port_log_ && std::fflush(port_log_.get()) != 0) return Fail("cannot write " + options_.port_log_path);
+    return true;
+  }
+
+ private:
+  bool OpenFile(const std::string& path, File& file) {
+    file.reset(std::fopen(path.c_str(), "w"));
+    if (!file) return Fail("cannot write " + path + ": " + std::strerror(errno));
+    return true;
+  }
+
+  bool Fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program_.name, message.c_str());
+    return false;
+  }
+
+  bool WriteImage(const std::string& path, const Frame& frame) {
+    std::string error;
+    if (WriteIndexedPng(path, FrameToImage(frame), error)) return true;
+    return Fail(error);
+  }
+
+  void WriteFrame(const std::string& path, const Frame& frame) {
+    if (!WriteImage(path, frame)) StopMachine(kExitOutputFailed);
+  }
+
+  const HostOptions& options_;
+  const ProgramInfo& program_;
+  File trace_;
+  File port_log_;
+  std::vector<ScreenshotRequest> pending_screenshots_;
+  const Frame* last_frame_ = nullptr;
+};
+
+}  // namespace
+
+int RunHeadless(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
+  HeadlessHost host(options, program);
+  if (!host.Open()) return kExitOutputFailed;
+  PowerOn(config, &host);
+  for (const KeyEvent& event : options.key_events) {
+    if (!ScheduleKeyEvent(event)) {
+      std::fprintf(stderr, "%s: --keys: more than %d key events\n", program.name, kMaxPendingKeyEvents);
+      return kExitUsage;
+    }
+  }
+  const RunResult result = RunProgram(program.main);
+  std::fflush(stdout);
+  if (result.end == RunEnd::kStopped) return result.status;
+  if (!host.Finish()) return kExitOutputFailed;
+  if (result.end == RunEnd::kTimeLimit) {
+    std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,
+                 static_cast<double>(options.until_ns) / 1e9);
+    return kExitTimeLimit;
+  }
+  return result.status;
+}

@@ -1,0 +1,40 @@
+// The command line shared by the window and the headless host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/model/keyboard.h"
+
+struct ScreenshotRequest {
+  uint64_t time_ns;
+  std::string path;
+};
+
+struct HostOptions {
+  bool headless = false;
+  std::vector<KeyEvent> key_events;      // --keys, in emulated time since power-on
+  uint64_t until_ns = UINT64_MAX;        // --until
+  std::string trace_path;                // --trace
+  std::string port_log_path;             // --port-log
+  std::string frames_dir;                // --frames
+  std::vector<ScreenshotRequest> screenshots;  // --screenshot
+  uint32_t memory_kb = 640;              // --memory
+  std::string rom_font_path;             // --rom-font
+  uint32_t speed_percent = 100;          // --speed
+  // Window only.
+  bool integer_scaling = false;          // --integer-scaling
+  bool fullscreen = false;               // --fullscreen
+  int window_scale = 3;                  // --window-scale: initial size in multiples of 320x240
+};
+
+struct ProgramInfo {
+  const char* name;     // the executable's name, for messages ("intro")
+  const char* command;  // what the DOS prompt shows ("INTRO")
+  void (*main)();
+};
+
+// Parses argv. On --help or --version prints and returns false with *status 0; on an error
+// prints one line to stderr and returns false with *status kExitUsage.
+bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOptions& options, int* status);

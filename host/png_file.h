@@ -1,0 +1,21 @@
+// 8-bit indexed PNG files through libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;   // width * height palette indexes
+  std::vector<uint8_t> palette;  // 256 RGB triples, 8 bits each
+};
+
+// Writes through a temporary file renamed into place, so a failure leaves no partial file.
+bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
+bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& error);
+
+// Writes an 8-bit RGB PNG (width * height * 3 bytes), also through a temporary file.
+bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                 std::string& error);

@@ -1,0 +1,36 @@
+// The SDL window that shows the emulated display.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "pc/model/vga.h"
+
+class WindowDisplay {
+ public:
+  WindowDisplay() = default;
+  WindowDisplay(const WindowDisplay&) = delete;
+  WindowDisplay& operator=(const WindowDisplay&) = delete;
+  ~WindowDisplay() { Close(); }
+
+  // Starts SDL's video and opens a resizable window; false with the reason in Error().
+  bool Open(const char* title, int client_width, int client_height, bool fullscreen);
+  // Shows the frame 4:3 in the window; false with the reason in Error().
+  bool Show(const Frame& frame, bool integer_scaling);
+  void ToggleFullscreen();
+  void Close();
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Fail();  // keeps SDL's reason, then false
+  bool MatchTextureTo(const Frame& frame);
+
+  bool video_started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0;
+  int texture_height_ = 0;
+  std::string error_;
+};

@@ -1,0 +1,74 @@
+// Two-dimensional bump mapping with a city-block fall-off around one moving light.
+#include "intro/bump_renderer.h"
+
+#include "intro/intro.h"
+
+int16_t LightPathX[kLightPathLength];
+int16_t LightPathY[kLightPathLength];
+int16_t LightX;
+int16_t LightY;
+uint16_t PathIndex;
+uint16_t FrameCounter;
+
+namespace {
+
+constexpr uint16_t kLastPathEntry = 173;
+constexpr uint16_t kLapStartEntry = 30;  // after the first lap the light runs 30..173
+constexpr int16_t kWindow = 129;         // pixels farther than this from the light stay dark
+constexpr int16_t kFirstLitRow = 25;
+constexpr int16_t kLastLitRow = 160;
+constexpr uint8_t kBrightest = 127;
+constexpr uint16_t kSurfaceBytes = 64000;
+
+inline uint8_t Height(uint16_t offset) { return PeekByte(HeightMap, offset); }
+
+// |difference| cut to its low 8 bits, then capped at 127.
+inline uint8_t Deviation(int16_t difference) {
+  const int16_t magnitude = difference < 0 ? static_cast<int16_t>(-difference) : difference;
+  const uint8_t low = static_cast<uint8_t>(magnitude);
+  return low > kBrightest ? kBrightest : low;
+}
+
+}  // namespace
+
+// Sine and cosine are evaluated here only; frames use the tables.
+void BuildLightPath() {
+  for (int i = 0; i <= kLastPathEntry; ++i) {
+    LightPathY[i] = static_cast<int16_t>(RoundHalfAway(100 + 66 * Sine(i / 13.0)));
+    LightPathX[i] = static_cast<int16_t>(RoundHalfAway(160 + 66 * Cosine(i / 23.0)));
+  }
+}
+
+void RenderBumpFrame() {
+  ++FrameCounter;
+  if (PathIndex >= kLastPathEntry) {
+    PathIndex = kLapStartEntry;
+  } else {
+    ++PathIndex;
+  }
+  LightX = LightPathX[PathIndex];
+  LightY = LightPathY[PathIndex];
+  for (int16_t x = 1; x <= 319; ++x) {
+    const int16_t dx = static_cast<int16_t>(x - LightX);
+    if (dx < -kWindow || dx > kWindow) continue;  // the whole column is outside the window
+    for (int16_t y = kFirstLitRow; y <= kLastLitRow; ++y) {
+      const int16_t dy = static_cast<int16_t>(y - LightY);
+      if (dy < -kWindow || dy > kWindow) continue;
+      const uint16_t o = static_cast<uint16_t>((static_cast<uint16_t>(y) << 6) + (static_cast<uint16_t>(y) << 8) + x);
+      const int16_t nx = static_cast<int16_t>(Height(static_cast<uint16_t>(o + 1)) - Height(static_cast<uint16_t>(o - 1)));
+      const int16_t ny = static_cast<int16_t>(Height(static_cast<uint16_t>(o + 320)) - Height(o));
+      const uint8_t a = Deviation(static_cast<int16_t>(dx - nx));
+      const uint8_t b = Deviation(static_cast<int16_t>(dy - ny));
+      const uint8_t v = static_cast<uint8_t>((kBrightest - a) + (kBrightest - b));
+      if (v > 128) PutPixel(x, y, v, FrameBuffer);
+    }
+  }
+}
+
+// Stores that would reach past the surface's end are dropped, whole words at a time.
+void FillRun(uint16_t start, uint16_t count, Surface surface, uint8_t value) {
+  if (start >= kSurfaceBytes) return;
+  const uint16_t words_inside = static_cast<uint16_t>((kSurfaceBytes - start) / 4);
+  if (count > words_inside) count = words_inside;
+  FillDwords(surface, start, value * 0x01010101u, count);
+}

@@ -1,0 +1,149 @@
+// The DOS runtime model. Program variables are zero at start because each run of a program
+// is a fresh process, as a fresh .EXE image is on DOS.
+#include "pc/model/dos_runtime.h"
+
+#include <cstring>
+
+#include "pc/model/clock.h"
+#include "pc/model/keyboard.h"
+#include "pc/model/machine.h"
+#include "pc/model/memory.h"
+#include "pc/model/video_bios.h"
+#include "pc/pc.h"
+
+DosState g_dos;
+
+namespace {
+
+constexpr uint8_t kHeapOverflow = 203;
+constexpr uint8_t kInvalidPointer = 204;
+constexpr uint8_t kBreakExitCode = 255;
+
+void WriteBytes(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) DosConsoleByte(static_cast<uint8_t>(*p));
+}
+
+// DOS acts on a noted Ctrl-Break at its next console call.
+void CheckBreak() {
+  if (!g_keyboard.break_pending) return;
+  g_keyboard.break_pending = false;
+  WriteBytes("^C\r\n");
+  ExitProgram(kBreakExitCode);
+}
+
+}  // namespace
+
+void DosReset(uint32_t conventional_memory_kb) {
+  g_dos = DosState{};
+  uint32_t paragraphs = conventional_memory_kb * 64;
+  if (paragraphs > 0xA000) paragraphs = 0xA000;
+  g_dos.heap_end_segment = static_cast<uint16_t>(paragraphs < kHeapStartSegment ? kHeapStartSegment : paragraphs);
+}
+
+void DosShowPrompt(const char* command) {
+  for (const char* p = "C:\\>"; *p != '\0'; ++p) VideoBiosTeletype(static_cast<uint8_t>(*p), 0x07);
+  for (const char* p = command; *p != '\0'; ++p) VideoBiosTeletype(static_cast<uint8_t>(*p), 0x07);
+  VideoBiosTeletype('\r', 0x07);
+  VideoBiosTeletype('\n', 0x07);
+}
+
+void DosStartProgram() { g_dos.console_attribute = VideoBiosAttributeAtCursor(); }
+
+void DosConsoleByte(uint8_t character) {
+  VideoBiosTeletype(character, g_dos.console_attribute);
+  NotifyHostConsoleOutput(character);
+}
+
+// The first call for a table places a copy of it in the program image below the heap, as
+// the DOS loader would have placed it; later calls give the same address.
+void ConstantAddress(const void* data, uint16_t bytes, uint16_t& segment, uint16_t& offset) {
+  offset = 0;
+  for (int i = 0; i < g_dos.image_table_count; ++i) {
+    if (g_dos.image_tables[i].data == data) {
+      segment = g_dos.image_tables[i].segment;
+      return;
+    }
+  }
+  const uint32_t paragraphs = (static_cast<uint32_t>(bytes) + 15) / 16;
+  if (g_dos.image_table_count == kMaxImageTables || g_dos.image_next_segment + paragraphs > kHeapStartSegment) {
+    RunError(kHeapOverflow, Text("ConstantAddress"));
+  }
+  segment = g_dos.image_next_segment;
+  std::memcpy(&g_memory[LinearAddress(segment, 0)], data, bytes);
+  g_dos.image_tables[g_dos.image_table_count++] = {data, segment};
+  g_dos.image_next_segment = static_cast<uint16_t>(g_dos.image_next_segment + paragraphs);
+}
+
+uint16_t HeapAllocate(uint16_t bytes, Text place) {
+  const uint32_t paragraphs = (static_cast<uint32_t>(bytes) + 15) / 16;
+  // First fit: the lowest gap between blocks (kept in address order) that is large enough.
+  uint32_t candidate = kHeapStartSegment;
+  int insert_at = 0;
+  for (; insert_at < g_dos.block_count; ++insert_at) {
+    const HeapBlock& block = g_dos.blocks[insert_at];
+    if (block.segment >= candidate + paragraphs) break;
+    candidate = static_cast<uint32_t>(block.segment) + block.paragraphs;
+  }
+  if (candidate + paragraphs > g_dos.heap_end_segment || g_dos.block_count == kMaxHeapBlocks) {
+    RunError(kHeapOverflow, place);
+  }
+  for (int i = g_dos.block_count; i > insert_at; --i) g_dos.blocks[i] = g_dos.blocks[i - 1];
+  g_dos.blocks[insert_at] = {static_cast<uint16_t>(candidate), static_cast<uint16_t>(paragraphs)};
+  ++g_dos.block_count;
+  return static_cast<uint16_t>(candidate);
+}
+
+void HeapFree(uint16_t segment, uint16_t bytes, Text place) {
+  const uint16_t paragraphs = static_cast<uint16_t>((static_cast<uint32_t>(bytes) + 15) / 16);
+  for (int i = 0; i < g_dos.block_count; ++i) {
+    if (g_dos.blocks[i].segment == segment && g_dos.blocks[i].paragraphs == paragraphs) {
+      for (int j = i; j + 1 < g_dos.block_count; ++j) g_dos.blocks[j] = g_dos.blocks[j + 1];
+      --g_dos.block_count;
+      return;
+    }
+  }
+  RunError(kInvalidPointer, place);
+}
+
+uint8_t ReadKey() {
+  CheckBreak();
+  if (g_dos.has_pending_scan_code) {
+    g_dos.has_pending_scan_code = false;
+    return g_dos.pending_scan_code;
+  }
+  while (!BiosKeyAvailable()) {
+    IdleUntilNextEvent();
+    CheckBreak();
+  }
+  const uint16_t key = BiosTakeKey();
+  const uint8_t character = static_cast<uint8_t>(key);
+  if (character == 0) {
+    g_dos.pending_scan_code = static_cast<uint8_t>(key >> 8);
+    g_dos.has_pending_scan_code = true;
+  }
+  return character;
+}
+
+void WriteText(Text text) {
+  CheckBreak();
+  for (int i = 0; i < text.length; ++i) DosConsoleByte(text.bytes[i]);
+}
+
+void WriteLineEnd() {
+  CheckBreak();
+  DosConsoleByte('\r');
+  DosConsoleByte('\n');
+}
+
+void ExitProgram(uint8_t code) { throw DosProgramExit{code}; }
+
+void RunError(uint8_t code, Text place) {
+  char digits[4] = {static_cast<char>('0' + code / 100), static_cast<char>('0' + code / 10 % 10),
+                    static_cast<char>('0' + code % 10), '\0'};
+  WriteBytes("Runtime error ");
+  WriteBytes(digits);
+  WriteBytes(" at ");
+  for (int i = 0; i < place.length; ++i) DosConsoleByte(place.bytes[i]);
+  WriteBytes(".\r\n");
+  ExitProgram(code);
+}

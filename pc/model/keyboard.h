@@ -1,0 +1,89 @@
+// The keyboard, its controller and the BIOS keyboard interrupt.
+//
+//   60h  read: the last byte the keyboard sent (set-1 scan code; release = make | 80h)
+//   64h  read: controller status, bit 0 set once a byte has arrived
+//
+// The keyboard repeats the key held last (typematic: 500 ms delay, 10.9 a second). The BIOS
+// handler turns scan codes into keys for its 15-key buffer, with the shift states, and acts
+// on Ctrl-Break (E0 46): it empties the buffer, stores a 0000h key and notes the break.
+#pragma once
+
+#include <cstdint>
+
+enum class Key : uint8_t {
+  kNone,
+  // Main block.
+  kEscape, k1, k2, k3, k4, k5, k6, k7, k8, k9, k0, kMinus, kEquals, kBackspace,
+  kTab, kQ, kW, kE, kR, kT, kY, kU, kI, kO, kP, kLeftBracket, kRightBracket, kEnter,
+  kLeftCtrl, kA, kS, kD, kF, kG, kH, kJ, kK, kL, kSemicolon, kApostrophe, kGrave,
+  kLeftShift, kBackslash, kZ, kX, kC, kV, kB, kN, kM, kComma, kPeriod, kSlash, kRightShift,
+  kLeftAlt, kSpace, kCapsLock,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kNumLock, kScrollLock,
+  // Keypad.
+  kKeypad7, kKeypad8, kKeypad9, kKeypadMinus, kKeypad4, kKeypad5, kKeypad6, kKeypadPlus,
+  kKeypad1, kKeypad2, kKeypad3, kKeypad0, kKeypadPeriod, kKeypadMultiply, kKeypadDivide,
+  kKeypadEnter,
+  // Extended (E0) keys.
+  kRightCtrl, kRightAlt, kInsert, kDelete, kHome, kEnd, kPageUp, kPageDown,
+  kUp, kDown, kLeft, kRight, kPrintScreen, kLeftGui, kRightGui, kMenu,
+  // Keys with their own byte sequences.
+  kPause,      // E1 1D 45 E1 9D C5 on press, nothing on release
+  kCtrlBreak,  // E0 46 E0 C6 (Ctrl+Pause) on press, nothing on release
+  kCount
+};
+
+// The key named in a key script ("esc", "a", "f1", "ctrl-break", ...), or kNone.
+Key KeyFromName(const char* name);
+const char* KeyName(Key key);
+
+struct KeyEvent {
+  uint64_t time_ns;
+  Key key;
+  bool pressed;
+};
+
+constexpr int kKeyboardBufferSlots = 16;  // holds 15 keys: one slot always stays free
+constexpr int kMaxPendingKeyEvents = 4096;
+constexpr uint64_t kTypematicDelayNs = 500000000;
+constexpr uint64_t kTypematicPeriodNs = 91743119;  // 10.9 repeats a second
+
+struct KeyboardState {
+  uint8_t port60 = 0;
+  bool output_full = false;
+  bool held[static_cast<int>(Key::kCount)] = {};
+  Key repeating = Key::kNone;
+  uint64_t next_repeat_ns = UINT64_MAX;
+  // BIOS state.
+  uint16_t buffer[kKeyboardBufferSlots] = {};
+  int head = 0;
+  int tail = 0;
+  bool extended_prefix = false;
+  int pause_bytes_to_skip = 0;  // the rest of a Pause sequence, which the BIOS swallows
+  bool left_shift = false, right_shift = false, ctrl = false, alt = false;
+  bool caps_lock = false, num_lock = false;
+  bool break_pending = false;  // noted for DOS, acted on at the next console use
+  uint64_t keys_dropped = 0;
+  // Host events waiting for their time, sorted by time.
+  KeyEvent pending[kMaxPendingKeyEvents] = {};
+  int pending_count = 0;
+  int pending_next = 0;
+};
+
+extern KeyboardState g_keyboard;
+
+uint8_t KeyboardIn(uint16_t port);
+
+// Queues a press or release at an emulated time not before now; false when the queue is full.
+bool ScheduleKeyEvent(const KeyEvent& event);
+
+uint64_t KeyboardNextEventNs();
+void RunDueKeyboardEvents(uint64_t now_ns);
+
+// The BIOS buffer (interrupt 16h).
+bool BiosKeyAvailable();
+uint16_t BiosTakeKey();  // scan code in the high byte, character in the low byte
+void BiosFlushKeys();
+
+// The bytes the keyboard sends for a key, returned in `bytes` (up to 6); the count.
+int ScanCodesFor(Key key, bool pressed, uint8_t bytes[6]);

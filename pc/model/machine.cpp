@@ -1,0 +1,96 @@
+// Power-on, the port map, the event dispatch and the program's run.
+#include "pc/model/machine.h"
+
+#include "pc/model/clock.h"
+#include "pc/model/dos_runtime.h"
+#include "pc/model/keyboard.h"
+#include "pc/model/memory.h"
+#include "pc/model/video_bios.h"
+#include "pc/pc.h"
+
+namespace {
+
+struct ProgramStopped {
+  RunEnd end;
+  int status;
+};
+
+MachineHost* g_host = nullptr;
+uint64_t g_time_limit_ns = UINT64_MAX;
+Frame g_frame;
+
+}  // namespace
+
+uint8_t In(uint16_t port) {
+  SpendNs(g_clock.port_access_ns);
+  switch (port) {
+    case 0x60: {
+      const uint8_t value = KeyboardIn(port);
+      if (g_host != nullptr) g_host->OnKeyboardPortRead(g_clock.now_ns, value);
+      return value;
+    }
+    case 0x64:
+      return KeyboardIn(port);
+    default:
+      if (port >= 0x3C0 && port <= 0x3DF) return VgaIn(port);
+      return 0xFF;  // nothing answers: the bus floats high
+  }
+}
+
+void Out(uint16_t port, uint8_t value) {
+  SpendNs(g_clock.port_access_ns);
+  if (port >= 0x3C0 && port <= 0x3DF) VgaOut(port, value);
+}
+
+uint64_t NextMachineEventNs() {
+  uint64_t next = g_vga.next_refresh_ns;
+  const uint64_t keyboard = KeyboardNextEventNs();
+  if (keyboard < next) next = keyboard;
+  if (g_time_limit_ns < next) next = g_time_limit_ns;
+  return next;
+}
+
+void RunDueMachineEvents() {
+  const uint64_t now = g_clock.now_ns;
+  RunDueKeyboardEvents(now);
+  if (g_vga.next_refresh_ns <= now) {
+    VgaRefresh(g_frame);
+    if (g_host != nullptr) g_host->OnRefresh(g_frame);
+    RunDueKeyboardEvents(g_clock.now_ns);  // keys the host gave at this refresh
+  }
+  if (g_time_limit_ns <= now) throw ProgramStopped{RunEnd::kTimeLimit, 0};
+}
+
+void PowerOn(const MachineConfig& config, MachineHost* host) {
+  g_host = host;
+  g_time_limit_ns = config.time_limit_ns;
+  g_clock = ClockState{};
+  SetMachineSpeedPercent(config.speed_percent);
+  g_vga = VgaState{};
+  g_keyboard = KeyboardState{};
+  g_video_bios = VideoBiosState{};
+  ResetMemory(config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes);
+  g_video_bios.rom_font = &g_memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)];
+  VideoBiosSetMode(0x03);
+  DosReset(config.conventional_memory_kb);
+  DosShowPrompt(config.command);
+  RescheduleEvents();
+}
+
+RunResult RunProgram(void (*program_main)()) {
+  try {
+    DosStartProgram();
+    program_main();
+    ExitProgram(0);  // a program that returns from its main sequence ends with code 0
+  } catch (const DosProgramExit& exit) {
+    return {RunEnd::kExited, exit.code, g_clock.now_ns};
+  } catch (const ProgramStopped& stop) {
+    return {stop.end, stop.status, g_clock.now_ns};
+  }
+}
+
+void NotifyHostConsoleOutput(uint8_t character) {
+  if (g_host != nullptr) g_host->OnConsoleOutput(character);
+}
+
+void StopMachine(int status) { throw ProgramStopped{RunEnd::kStopped, status}; }

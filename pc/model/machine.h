@@ -1,0 +1,58 @@
+// The emulated PC as a whole: power-on, running a program, and what it tells its host.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/glyph_art.h"
+#include "pc/model/vga.h"
+
+struct MachineConfig {
+  uint32_t conventional_memory_kb = 640;
+  uint32_t speed_percent = 100;
+  const uint8_t* rom_font_8x16 = nullptr;  // 4096 bytes replacing the built-in ROM font
+  const char* command = "";                // shown at the DOS prompt, as typed
+  uint64_t time_limit_ns = UINT64_MAX;     // the run stops here if the program has not ended
+};
+
+// The real computer's side. Every call happens on the thread that runs the program.
+class MachineHost {
+ public:
+  virtual ~MachineHost() = default;
+  // At every refresh, with what the display showed. The host may schedule key events
+  // (not before frame.time_ns) or end the run with StopMachine().
+  virtual void OnRefresh(const Frame& frame) = 0;
+  // Every byte the program writes to the console.
+  virtual void OnConsoleOutput(uint8_t character) = 0;
+  // Every read of keyboard port 60h, with the byte read.
+  virtual void OnKeyboardPortRead(uint64_t time_ns, uint8_t value) {
+    (void)time_ns;
+    (void)value;
+  }
+};
+
+enum class RunEnd { kExited, kTimeLimit, kStopped };
+
+struct RunResult {
+  RunEnd end;
+  int status;  // the exit code, or the host's status given to StopMachine
+  uint64_t time_ns;
+};
+
+// Resets every device, loads the ROM and shows the DOS prompt with `config.command`.
+void PowerOn(const MachineConfig& config, MachineHost* host);
+
+// Runs a program from its start to its exit (or the time limit, or StopMachine).
+RunResult RunProgram(void (*program_main)());
+
+// Ends the running program from the host side (window closed, signal).
+[[noreturn]] void StopMachine(int status);
+
+// The built-in ROM font: the adapter's own 8x16 glyphs in code page 437 order.
+extern const GlyphTable kBuiltInRomFont;
+
+// Hands a console byte to the host (called by the DOS runtime).
+void NotifyHostConsoleOutput(uint8_t character);
+
+// Device events, called by the clock.
+uint64_t NextMachineEventNs();
+void RunDueMachineEvents();

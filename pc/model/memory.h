@@ -1,0 +1,37 @@
+// The emulated PC's address space: 1 MiB + 64 KiB, so every segment:offset lies inside it.
+//
+//   00000-9FFFF  conventional memory (DOS, the program, its heap)
+//   A0000-AFFFF  VGA graphics memory (mode 13h shows A000:0000-F9FF)
+//   B8000-BFFFF  VGA text memory (mode 03h)
+//   C0000-C7FFF  video BIOS ROM (holds the 8x16 ROM font); writes are ignored
+//   C8000-10FFEF upper memory and the high memory area: plain RAM here
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kMemorySize = 0x110000;
+constexpr uint32_t kVideoMemoryStart = 0xA0000;
+constexpr uint32_t kGraphicsMemoryStart = 0xA0000;
+constexpr uint32_t kTextMemoryStart = 0xB8000;
+constexpr uint32_t kVideoMemoryEnd = 0xC0000;  // exclusive
+constexpr uint32_t kRomStart = 0xC0000;
+constexpr uint32_t kRomEnd = 0xC8000;  // exclusive
+constexpr uint16_t kVideoBiosSegment = 0xC000;
+
+extern uint8_t g_memory[kMemorySize];
+
+constexpr uint32_t LinearAddress(uint16_t segment, uint16_t offset) {
+  return (static_cast<uint32_t>(segment) << 4) + offset;
+}
+
+// Stores above conventional memory: video memory costs bus time, ROM ignores the store.
+void StoreUpperByte(uint32_t address, uint8_t value);
+
+// Bus time of `bytes` stores to video memory, charged to the emulated clock.
+void ChargeVideoStores(uint32_t bytes);
+
+// Clears all memory and loads the video BIOS ROM (signature and the 8x16 font).
+void ResetMemory(const uint8_t* rom_font_8x16);
+
+// Where the video BIOS keeps its 8x16 font (segment C000h).
+constexpr uint16_t kRomFont8x16Offset = 0x3A00;

@@ -1,0 +1,266 @@
+// The VGA adapter model: registers, DAC, display timing and the indexed picture.
+#include "pc/model/vga.h"
+
+#include <cstring>
+
+#include "pc/model/clock.h"
+#include "pc/model/memory.h"
+
+VgaState g_vga;
+
+namespace {
+
+constexpr uint8_t kStatusDisplayDisabled = 0x01;
+constexpr uint8_t kStatusVerticalRetrace = 0x08;
+constexpr uint8_t kAttributeModeControl = 0x10;
+constexpr uint8_t kAttributeBlinkEnable = 0x08;
+constexpr uint8_t kCrtcCursorStart = 0x0A;
+constexpr uint8_t kCrtcCursorEnd = 0x0B;
+constexpr uint8_t kCrtcCursorHigh = 0x0E;
+constexpr uint8_t kCrtcCursorLow = 0x0F;
+constexpr uint8_t kCursorDisabled = 0x20;
+constexpr uint32_t kBlinkHalfPeriodRefreshes = 16;
+constexpr uint32_t kCursorHalfPeriodRefreshes = 8;
+
+// The text mode's 16 colours in the DAC: entries 00 01 02 03 04 05 14h 07 38h..3Fh.
+constexpr uint8_t kTextAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+uint64_t FrameDots() { return static_cast<uint64_t>(kVerticalTotalLines) * CurrentTiming().horizontal_total_dots; }
+
+// Emulated time at which `dots` dot clocks of the current mode have passed since the epoch.
+uint64_t DotsToNs(uint64_t dots) {
+  const uint64_t khz = CurrentTiming().dot_clock_khz;
+  return g_vga.epoch_ns + (dots * 1000000 + khz - 1) / khz;
+}
+
+uint64_t DotsSinceEpoch(uint64_t now_ns) {
+  return (now_ns - g_vga.epoch_ns) * CurrentTiming().dot_clock_khz / 1000000;
+}
+
+void ScheduleRefresh() {
+  const uint64_t refresh_dots = g_vga.frames_since_epoch * FrameDots() +
+                                static_cast<uint64_t>(kActiveLines) * CurrentTiming().horizontal_total_dots;
+  g_vga.next_refresh_ns = DotsToNs(refresh_dots);
+}
+
+uint8_t InputStatus1() {
+  g_vga.attribute_flip_flop_data = false;
+  const uint64_t dot = DotsSinceEpoch(g_clock.now_ns) % FrameDots();
+  const uint32_t line = static_cast<uint32_t>(dot / CurrentTiming().horizontal_total_dots);
+  const uint32_t column = static_cast<uint32_t>(dot % CurrentTiming().horizontal_total_dots);
+  uint8_t status = 0;
+  if (line >= kActiveLines || column >= CurrentTiming().horizontal_display_dots) status |= kStatusDisplayDisabled;
+  if (line >= kRetraceStartLine && line < kRetraceEndLine) status |= kStatusVerticalRetrace;
+  return status;
+}
+
+uint8_t ReadDacData() {
+  const DacEntry& entry = g_vga.dac[g_vga.dac_read_index];
+  const uint8_t components[3] = {entry.red, entry.green, entry.blue};
+  const uint8_t value = components[g_vga.dac_read_component];
+  g_vga.dac_last_was_write = false;
+  if (++g_vga.dac_read_component == 3) {
+    g_vga.dac_read_component = 0;
+    ++g_vga.dac_read_index;
+  }
+  return value;
+}
+
+void WriteDacData(uint8_t value) {
+  g_vga.dac_pending[g_vga.dac_write_component] = value & 0x3F;
+  g_vga.dac_last_was_write = true;
+  if (++g_vga.dac_write_component == 3) {
+    g_vga.dac[g_vga.dac_write_index] = {g_vga.dac_pending[0], g_vga.dac_pending[1], g_vga.dac_pending[2]};
+    g_vga.dac_write_component = 0;
+    ++g_vga.dac_write_index;
+  }
+}
+
+void RenderGraphics(Frame& frame) {
+  frame.width = 320;
+  frame.height = 200;
+  const uint8_t* video = &g_memory[kGraphicsMemoryStart];
+  for (int i = 0; i < 320 * 200; ++i) frame.pixels[i] = video[i] & g_vga.pel_mask;
+}
+
+void RenderText(Frame& frame) {
+  frame.width = 720;
+  frame.height = 400;
+  const bool blink_enabled = (g_vga.attribute[kAttributeModeControl] & kAttributeBlinkEnable) != 0;
+  const bool blink_on = (g_vga.refresh_count / kBlinkHalfPeriodRefreshes) % 2 == 0;
+  const bool cursor_on = (g_vga.refresh_count / kCursorHalfPeriodRefreshes) % 2 == 0;
+  const uint16_t cursor_address = static_cast<uint16_t>(g_vga.crtc[kCrtcCursorHigh] << 8 | g_vga.crtc[kCrtcCursorLow]);
+  const uint8_t cursor_start = g_vga.crtc[kCrtcCursorStart] & 0x1F;
+  const uint8_t cursor_end = g_vga.crtc[kCrtcCursorEnd] & 0x1F;
+  const bool cursor_enabled = (g_vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
+  const uint8_t* text = &g_memory[kTextMemoryStart];
+  for (int cell = 0; cell < 80 * 25; ++cell) {
+    const uint8_t code = text[cell * 2];
+    const uint8_t attribute = text[cell * 2 + 1];
+    uint8_t foreground = attribute & 0x0F;
+    uint8_t background = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+    if (blink_enabled && (attribute & 0x80) && !blink_on) foreground = background;
+    const uint8_t ink = g_vga.attribute[foreground & 0x0F] & 0x3F & g_vga.pel_mask;
+    const uint8_t paper = g_vga.attribute[background & 0x0F] & 0x3F & g_vga.pel_mask;
+    const bool line_graphics = code >= 0xC0 && code <= 0xDF;
+    const bool cursor_here = cursor_enabled && cursor_on && cell == cursor_address;
+    const int left = (cell % 80) * 9;
+    const int top = (cell / 80) * 16;
+    for (int row = 0; row < 16; ++row) {
+      const uint8_t bits = g_vga.text_font[code * 16 + row];
+      const bool cursor_row = cursor_here && row >= cursor_start && row <= cursor_end;
+      uint8_t* out = &frame.pixels[(top + row) * 720 + left];
+      for (int column = 0; column < 8; ++column) out[column] = cursor_row || (bits & (0x80 >> column)) ? ink : paper;
+      out[8] = cursor_row || (line_graphics && (bits & 0x01)) ? ink : paper;
+    }
+  }
+}
+
+void TextColour(int index, DacEntry& entry) {
+  // Index bits rgbRGB: the high bit of each pair adds 2Ah, the low bit 15h.
+  const auto component = [index](int high_bit, int low_bit) {
+    return static_cast<uint8_t>(((index >> high_bit) & 1) * 0x2A + ((index >> low_bit) & 1) * 0x15);
+  };
+  entry = {component(2, 5), component(1, 4), component(0, 3)};
+}
+
+}  // namespace
+
+const VgaTiming& CurrentTiming() {
+  return g_vga.mode == VideoMode::kGraphics320x200 ? kTiming320x200 : kTiming80x25;
+}
+
+uint64_t FramePeriodNs() { return FrameDots() * 1000000 / CurrentTiming().dot_clock_khz; }
+
+void DefaultDac(VideoMode mode, DacEntry dac[256]) {
+  std::memset(dac, 0, sizeof(DacEntry) * 256);
+  if (mode == VideoMode::kText80x25) {
+    for (int i = 0; i < 64; ++i) TextColour(i, dac[i]);
+    return;
+  }
+  for (int i = 0; i < 16; ++i) TextColour(kTextAttributePalette[i], dac[i]);
+  constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+  for (int i = 0; i < 16; ++i) dac[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
+  // Nine blocks of 24 hues: blue -> magenta -> red -> yellow -> green -> cyan -> blue.
+  constexpr uint8_t kRamps[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                    {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                    {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  int index = 32;
+  for (const auto& ramp : kRamps) {
+    const uint8_t lo = ramp[0], hi = ramp[4];
+    const uint8_t rising[4] = {ramp[0], ramp[1], ramp[2], ramp[3]};
+    const uint8_t falling[4] = {ramp[4], ramp[3], ramp[2], ramp[1]};
+    for (uint8_t x : rising) dac[index++] = {x, lo, hi};
+    for (uint8_t x : falling) dac[index++] = {hi, lo, x};
+    for (uint8_t x : rising) dac[index++] = {hi, x, lo};
+    for (uint8_t x : falling) dac[index++] = {x, hi, lo};
+    for (uint8_t x : rising) dac[index++] = {lo, hi, x};
+    for (uint8_t x : falling) dac[index++] = {lo, x, hi};
+  }
+}
+
+void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16) {
+  g_vga.mode = mode;
+  DefaultDac(mode, g_vga.dac);
+  g_vga.dac_write_index = g_vga.dac_read_index = 0;
+  g_vga.dac_write_component = g_vga.dac_read_component = 0;
+  g_vga.pel_mask = 0xFF;
+  g_vga.attribute_flip_flop_data = false;
+  std::memset(g_vga.attribute, 0, sizeof g_vga.attribute);
+  std::memset(g_vga.crtc, 0, sizeof g_vga.crtc);
+  if (mode == VideoMode::kText80x25) {
+    std::memcpy(g_vga.attribute, kTextAttributePalette, sizeof kTextAttributePalette);
+    g_vga.attribute[kAttributeModeControl] = 0x0C | kAttributeBlinkEnable;
+    g_vga.crtc[kCrtcCursorStart] = 13;
+    g_vga.crtc[kCrtcCursorEnd] = 14;
+    std::memcpy(g_vga.text_font, rom_font_8x16, sizeof g_vga.text_font);
+  } else {
+    for (uint8_t i = 0; i < 16; ++i) g_vga.attribute[i] = i;
+    g_vga.attribute[kAttributeModeControl] = 0x41;
+  }
+  // Reprogramming the CRT controller starts a new frame at line 0.
+  g_vga.epoch_ns = g_clock.now_ns;
+  g_vga.frames_since_epoch = 0;
+  ScheduleRefresh();
+  RescheduleEvents();
+}
+
+void VgaRefresh(Frame& frame) {
+  frame.number = g_vga.refresh_count;
+  frame.time_ns = g_clock.now_ns;
+  frame.mode = static_cast<uint8_t>(g_vga.mode);
+  if (g_vga.mode == VideoMode::kGraphics320x200) {
+    RenderGraphics(frame);
+  } else {
+    RenderText(frame);
+  }
+  for (int i = 0; i < 256; ++i) {
+    frame.dac[i * 3] = g_vga.dac[i].red;
+    frame.dac[i * 3 + 1] = g_vga.dac[i].green;
+    frame.dac[i * 3 + 2] = g_vga.dac[i].blue;
+  }
+  ++g_vga.refresh_count;
+  ++g_vga.frames_since_epoch;
+  ScheduleRefresh();
+}
+
+uint8_t VgaIn(uint16_t port) {
+  switch (port) {
+    case 0x3C1:
+      return g_vga.attribute_index < sizeof g_vga.attribute ? g_vga.attribute[g_vga.attribute_index] : 0;
+    case 0x3C6:
+      return g_vga.pel_mask;
+    case 0x3C7:
+      return g_vga.dac_last_was_write ? 0x00 : 0x03;
+    case 0x3C8:
+      return g_vga.dac_write_index;
+    case 0x3C9:
+      return ReadDacData();
+    case 0x3D4:
+      return g_vga.crtc_index;
+    case 0x3D5:
+      return g_vga.crtc_index < sizeof g_vga.crtc ? g_vga.crtc[g_vga.crtc_index] : 0xFF;
+    case 0x3DA:
+      return InputStatus1();
+    default:
+      return 0xFF;
+  }
+}
+
+void VgaOut(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x3C0:
+      if (!g_vga.attribute_flip_flop_data) {
+        g_vga.attribute_index = value & 0x1F;
+      } else if (g_vga.attribute_index < sizeof g_vga.attribute) {
+        g_vga.attribute[g_vga.attribute_index] = value;
+      }
+      g_vga.attribute_flip_flop_data = !g_vga.attribute_flip_flop_data;
+      break;
+    case 0x3C6:
+      g_vga.pel_mask = value;
+      break;
+    case 0x3C7:
+      g_vga.dac_read_index = value;
+      g_vga.dac_read_component = 0;
+      g_vga.dac_last_was_write = false;
+      break;
+    case 0x3C8:
+      g_vga.dac_write_index = value;
+      g_vga.dac_write_component = 0;
+      g_vga.dac_last_was_write = true;
+      break;
+    case 0x3C9:
+      WriteDacData(value);
+      break;
+    case 0x3D4:
+      g_vga.crtc_index = value;
+      break;
+    case 0x3D5:
+      if (g_vga.crtc_index < sizeof g_vga.crtc) g_vga.crtc[g_vga.crtc_index] = value;
+      break;
+    default:
+      break;
+  }
+}

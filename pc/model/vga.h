@@ -1,0 +1,89 @@
+// The VGA adapter: DAC, attribute controller, CRT controller, input status and the display.
+//
+//   3C0h    attribute controller: index, then data (flip-flop reset by reading 3DAh)
+//   3C1h    attribute controller data read
+//   3C6h    PEL mask (FFh after a mode set)
+//   3C7h    write: DAC read index (restarts at red); read: DAC state (00h reading, 03h writing)
+//   3C8h    write: DAC write index (restarts at red); read: the write index
+//   3C9h    DAC data, red -> green -> blue, then the index advances; 6 bits kept
+//   3D4h/5h CRT controller index / data (cursor shape 0Ah/0Bh, cursor address 0Eh/0Fh)
+//   3DAh    input status 1: bit 3 vertical retrace, bit 0 display disabled (blanking)
+//
+// Both supported modes (03h and 13h) scan 449 lines of 31.778 us: 400 active, vertical
+// blank 407-441, vertical retrace 412-413, about 70.086 refreshes a second.
+#pragma once
+
+#include <cstdint>
+
+enum class VideoMode : uint8_t { kText80x25 = 0x03, kGraphics320x200 = 0x13 };
+
+struct DacEntry {
+  uint8_t red, green, blue;
+};
+
+constexpr int kFrameMaxWidth = 720;
+constexpr int kFrameMaxHeight = 400;
+
+// What the display showed at one refresh: pixels as DAC indexes, and the DAC.
+struct Frame {
+  uint64_t number = 0;  // refreshes since power-on, from 0
+  uint64_t time_ns = 0;
+  uint8_t mode = 0x03;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t pixels[kFrameMaxWidth * kFrameMaxHeight] = {};
+  uint8_t dac[768] = {};  // 6-bit red, green, blue of the 256 entries
+};
+
+struct VgaTiming {
+  uint32_t dot_clock_khz;
+  uint32_t horizontal_total_dots;
+  uint32_t horizontal_display_dots;
+};
+
+constexpr uint32_t kVerticalTotalLines = 449;
+constexpr uint32_t kActiveLines = 400;
+constexpr uint32_t kRetraceStartLine = 412;
+constexpr uint32_t kRetraceEndLine = 414;  // exclusive
+constexpr VgaTiming kTiming320x200 = {25175, 800, 640};
+constexpr VgaTiming kTiming80x25 = {28322, 900, 720};
+
+struct VgaState {
+  VideoMode mode = VideoMode::kText80x25;
+  DacEntry dac[256] = {};
+  uint8_t dac_write_index = 0;
+  uint8_t dac_write_component = 0;
+  uint8_t dac_read_index = 0;
+  uint8_t dac_read_component = 0;
+  uint8_t dac_pending[3] = {};
+  bool dac_last_was_write = true;
+  uint8_t pel_mask = 0xFF;
+  bool attribute_flip_flop_data = false;
+  uint8_t attribute_index = 0;
+  uint8_t attribute[0x15] = {};
+  uint8_t crtc_index = 0;
+  uint8_t crtc[0x19] = {};
+  uint8_t text_font[4096] = {};  // plane 2: the font the text mode shows, loaded at mode set
+  // Timing: the frame that began at epoch_ns is frame 0 of the current mode.
+  uint64_t epoch_ns = 0;
+  uint64_t frames_since_epoch = 0;  // frames whose refresh has been handed out
+  uint64_t refresh_count = 0;       // since power-on
+  uint64_t next_refresh_ns = 0;
+};
+
+extern VgaState g_vga;
+
+uint8_t VgaIn(uint16_t port);
+void VgaOut(uint16_t port, uint8_t value);
+
+// Programs a mode's registers and default palette; restarts the display timing.
+void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16);
+
+const VgaTiming& CurrentTiming();
+uint64_t FramePeriodNs();
+
+// Renders what the display shows now into `frame` and advances the refresh schedule.
+void VgaRefresh(Frame& frame);
+
+// The default DAC contents that the BIOS loads with each mode.
+void DefaultDac(VideoMode mode, DacEntry dac[256]);
