@@ -74,7 +74,9 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
   VideoBiosSetMode(0x03);
   DosReset(config.conventional_memory_kb);
   DosShowPrompt(config.command);
-  RescheduleEvents();
+  // The prompt was there before the program started: its time is not the program's.
+  g_clock.now_ns = 0;
+  VgaRestartFrame();
 }
 
 RunResult RunProgram(void (*program_main)()) {

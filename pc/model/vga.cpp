@@ -179,7 +179,10 @@ void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16) {
     for (uint8_t i = 0; i < 16; ++i) g_vga.attribute[i] = i;
     g_vga.attribute[kAttributeModeControl] = 0x41;
   }
-  // Reprogramming the CRT controller starts a new frame at line 0.
+  VgaRestartFrame();
+}
+
+void VgaRestartFrame() {
   g_vga.epoch_ns = g_clock.now_ns;
   g_vga.frames_since_epoch = 0;
   ScheduleRefresh();

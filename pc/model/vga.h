@@ -79,6 +79,9 @@ void VgaOut(uint16_t port, uint8_t value);
 // Programs a mode's registers and default palette; restarts the display timing.
 void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16);
 
+// Starts a new frame at line 0 now, as reprogramming the CRT controller does.
+void VgaRestartFrame();
+
 const VgaTiming& CurrentTiming();
 uint64_t FramePeriodNs();
 

@@ -1,0 +1,18 @@
+// Test support: runs a program as a child process with a time limit, capturing its output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  int exit_status = -1;   // -1 when killed by a signal or by the time limit
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+// Runs argv[0] with the arguments; kills the child (by its id) after timeout_seconds.
+ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds = 120);
+
+// A fresh empty directory under the test's temporary folder.
+std::string MakeTempDir(const std::string& name);
