@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests: the release build, then the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/setup.sh
+for preset in release asan; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  echo "== $preset tests"
+  ctest --preset "$preset"
+done
