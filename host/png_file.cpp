@@ -18,6 +18,33 @@ struct PngWrite {
   const std::vector<uint8_t>* palette;
 };
 
+// The libpng calls alone, so that nothing but libpng's state lives across its longjmp.
+bool EncodePng(FILE* file, const PngWrite& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               image.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  if (image.palette != nullptr) {
+    for (int i = 0; i < 256; ++i) {
+      colours[i] = {(*image.palette)[i * 3], (*image.palette)[i * 3 + 1], (*image.palette)[i * 3 + 2]};
+    }
+    png_set_PLTE(png, info, colours, 256);
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(image.rows + static_cast<size_t>(y) * image.row_bytes));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 bool WritePng(const std::string& path, const PngWrite& image, std::string& error) {
   const std::string temporary = path + ".partial";
   FILE* file = std::fopen(temporary.c_str(), "wb");
@@ -25,31 +52,12 @@ bool WritePng(const std::string& path, const PngWrite& image, std::string& error
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = png != nullptr && info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-  if (ok) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 image.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[256];
-    if (image.palette != nullptr) {
-      for (int i = 0; i < 256; ++i) {
-        colours[i] = {(*image.palette)[i * 3], (*image.palette)[i * 3 + 1], (*image.palette)[i * 3 + 2]};
-      }
-      png_set_PLTE(png, info, colours, 256);
-    }
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-      png_write_row(png, const_cast<png_bytep>(image.rows + static_cast<size_t>(y) * image.row_bytes));
-    }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
+  const bool encoded = EncodePng(file, image);
+  const int saved_errno = errno;
   const bool closed = std::fclose(file) == 0;
-  if (!ok || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+  if (!encoded || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int reason = errno != 0 ? errno : saved_errno;
+    error = "cannot write " + path + (reason != 0 ? std::string(": ") + std::strerror(reason) : "");
     std::remove(temporary.c_str());
     return false;
   }
@@ -73,42 +81,51 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
   return WritePng(path, {width, height, PNG_COLOR_TYPE_RGB, rgb.data(), width * 3, nullptr}, error);
 }
 
+namespace {
+
+bool DecodeIndexedPng(FILE* file, IndexedImage& image, bool& wrong_format) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+    wrong_format = true;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  image.palette.assign(768, 0);
+  for (int i = 0; i < count && i < 256; ++i) {
+    image.palette[i * 3] = colours[i].red;
+    image.palette[i * 3 + 1] = colours[i].green;
+    image.palette[i * 3 + 2] = colours[i].blue;
+  }
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+  for (int y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[static_cast<size_t>(y) * image.width], nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = png != nullptr && info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-  if (ok) {
-    png_init_io(png, file);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
-      error = path + " is not an 8-bit indexed PNG";
-      ok = false;
-    } else {
-      image.width = static_cast<int>(png_get_image_width(png, info));
-      image.height = static_cast<int>(png_get_image_height(png, info));
-      png_colorp colours = nullptr;
-      int count = 0;
-      png_get_PLTE(png, info, &colours, &count);
-      image.palette.assign(768, 0);
-      for (int i = 0; i < count && i < 256; ++i) {
-        image.palette[i * 3] = colours[i].red;
-        image.palette[i * 3 + 1] = colours[i].green;
-        image.palette[i * 3 + 2] = colours[i].blue;
-      }
-      image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
-      for (int y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[static_cast<size_t>(y) * image.width], nullptr);
-      png_read_end(png, nullptr);
-    }
-  } else if (error.empty()) {
-    error = "cannot decode " + path;
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
+  bool wrong_format = false;
+  const bool ok = DecodeIndexedPng(file, image, wrong_format);
   std::fclose(file);
+  if (!ok) error = wrong_format ? path + " is not an 8-bit indexed PNG" : "cannot decode " + path;
   return ok;
 }

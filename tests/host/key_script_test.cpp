@@ -1,0 +1,75 @@
+// Key scripts and times in seconds, as the command line takes them.
+#include <gtest/gtest.h>
+
+#include "host/key_script.h"
+
+namespace {
+
+TEST(ParseSeconds, TakesDecimalSecondsExactlyToTheNanosecond) {
+  const struct {
+    const char* text;
+    uint64_t ns;
+  } cases[] = {{"0", 0}, {"12", 12000000000ULL}, {"0.5", 500000000ULL}, {".25", 250000000ULL},
+               {"1.000000001", 1000000001ULL}, {"3.1", 3100000000ULL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    uint64_t ns = 99;
+    ASSERT_TRUE(ParseSeconds(c.text, ns));
+    EXPECT_EQ(ns, c.ns);
+  }
+}
+
+TEST(ParseSeconds, RefusesWhatIsNotANonNegativeNumber) {
+  for (const char* text : {"", "-1", "1.", "1e3", "abc", "1.2.3", "0.0000000001", " 1", "1,5"}) {
+    SCOPED_TRACE(text);
+    uint64_t ns = 0;
+    EXPECT_FALSE(ParseSeconds(text, ns));
+  }
+}
+
+TEST(ParseKeyScript, ReadsDownUpAndTapInTimeOrder) {
+  std::vector<KeyEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("2:tap:a,0.5:down:esc,1:up:esc,3:down:ctrl-break", events, error)) << error;
+  const std::vector<std::tuple<uint64_t, Key, bool>> expected = {
+      {500000000, Key::kEscape, true},   {1000000000, Key::kEscape, false}, {2000000000, Key::kA, true},
+      {2100000000, Key::kA, false},      {3000000000, Key::kCtrlBreak, true}};
+  ASSERT_EQ(events.size(), expected.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[i].time_ns, std::get<0>(expected[i]));
+    EXPECT_EQ(events[i].key, std::get<1>(expected[i]));
+    EXPECT_EQ(events[i].pressed, std::get<2>(expected[i]));
+  }
+}
+
+TEST(ParseKeyScript, KnowsEveryDocumentedKeyName) {
+  std::vector<std::string> names = {"esc", "enter", "space", "up", "down", "left", "right",
+                                    "lshift", "lctrl", "lalt", "ctrl-break"};
+  for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string(1, c));
+  for (char c = '0'; c <= '9'; ++c) names.push_back(std::string(1, c));
+  for (int f = 1; f <= 12; ++f) names.push_back("f" + std::to_string(f));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::vector<KeyEvent> events;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript("1:down:" + name, events, error)) << error;
+  }
+}
+
+TEST(ParseKeyScript, NamesTheBadPartOfAScript) {
+  const struct {
+    const char* script;
+    const char* named;
+  } cases[] = {{"1:down:nokey", "nokey"}, {"x:down:a", "\"x\""}, {"1:press:a", "press"},
+               {"1:down", "SECONDS:ACTION:KEY"}, {"1:tap:a,,2:tap:b", "empty"}, {"-1:tap:a", "-1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<KeyEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(c.script, events, error));
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+}  // namespace
