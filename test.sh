@@ -10,3 +10,7 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
+echo "== keyboard fuzzing"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target key_fuzz
+bash scripts/run_fuzz.sh "${FUZZ_SECONDS:-120}"

@@ -1,0 +1,74 @@
+// Fuzzes the keyboard: any scan codes, presses and releases at any times, Ctrl-Break and
+// floods that overflow the BIOS buffer, fed to the intro or the font demo run headless to
+// an end or a time limit. A run must end with 0 or 255 (or reach the limit), and the intro
+// prints its credit line exactly when it ends with 0.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fontdemo/fontdemo.h"
+#include "intro/intro.h"
+#include "pc/model/keyboard.h"
+#include "pc/model/machine.h"
+#include "tests/support/program_variables.h"
+
+namespace {
+
+constexpr uint64_t kTimeLimitNs = 15000000000ULL;
+constexpr uint64_t kTimeStepNs = 8000000;  // one unit of an event's delay byte
+constexpr const char* kCredit = "Pralk and Veltrix intro coded by Morrbek // VKR";
+
+class QuietHost final : public MachineHost {
+ public:
+  void OnRefresh(const Frame&) override {}
+  void OnConsoleOutput(uint8_t character) override { console += static_cast<char>(character); }
+  std::string console;
+};
+
+[[noreturn]] void Violation(const char* what, const RunResult& result, const std::string& console) {
+  std::fprintf(stderr, "violation: %s (end %d, status %d, at %llu ns)\nconsole: %s\n", what,
+               static_cast<int>(result.end), result.status, static_cast<unsigned long long>(result.time_ns),
+               console.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+// Input: one byte choosing the program, then events of three bytes: a delay in 8 ms units,
+// a key, and an action (down, up, or a tap).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const bool intro = (data[0] & 1) == 0;
+  QuietHost host;
+  MachineConfig config;
+  config.command = intro ? "INTRO" : "FONTDEMO";
+  config.time_limit_ns = kTimeLimitNs;
+  ResetProgramVariables();
+  PowerOn(config, &host);
+  uint64_t time_ns = 0;
+  for (size_t i = 1; i + 2 < size; i += 3) {
+    time_ns += data[i] * kTimeStepNs;
+    const Key key = static_cast<Key>(1 + data[i + 1] % (static_cast<int>(Key::kCount) - 1));
+    const int action = data[i + 2] % 3;
+    bool queued = true;
+    if (action == 2) {
+      queued = ScheduleKeyEvent({time_ns, key, true}) && ScheduleKeyEvent({time_ns + 100000000, key, false});
+    } else {
+      queued = ScheduleKeyEvent({time_ns, key, action == 0});
+    }
+    if (!queued) break;
+  }
+  const RunResult result = RunProgram(intro ? IntroMain : FontDemoMain);
+  if (result.end == RunEnd::kStopped) Violation("stopped without a host request", result, host.console);
+  if (result.end == RunEnd::kExited && result.status != 0 && result.status != 255) {
+    Violation("unexpected exit code", result, host.console);
+  }
+  const bool credit = host.console.find(kCredit) != std::string::npos;
+  const bool ended_normally = result.end == RunEnd::kExited && result.status == 0;
+  if (intro && credit != ended_normally) Violation("credit line and exit code disagree", result, host.console);
+  if (result.status == 255 && host.console.find("^C\r\n") == std::string::npos) {
+    Violation("exit 255 without ^C", result, host.console);
+  }
+  return 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The programs' variables must all be known to ResetProgramVariables (or be scratch that is
+# written before it is read): compares the data symbols of the program libraries with the list.
+set -euo pipefail
+expected="Blue FadeInFlag FontOffset FontSegment FrameBuffer FrameCounter Green HeightMap LightPathX LightPathY LightX LightY PaletteIndex PathIndex RandomSeed Red SavedPalette"
+actual=$(for library in "$@"; do nm -C --defined-only "$library"; done |
+  awk '$2 ~ /^[bBdDgGsS]$/ { name = $NF; sub(/.*::/, "", name); print name }' | sort -u | tr '\n' ' ' | sed 's/ $//')
+if [ "$actual" != "$expected" ]; then
+  echo "program variables changed; update tests/support/program_variables.cpp and this list"
+  echo "expected: $expected"
+  echo "actual:   $actual"
+  exit 1
+fi
+echo "program variables: $actual"
