@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "bench/bench_machine.h"
+#include "tests/support/program_variables.h"
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 
@@ -18,7 +19,7 @@ void BM_IntroFirstCycle(benchmark::State& state) {
   double emulated_s = 0;
   double wall_s = 0;
   for (auto _ : state) {
-    ResetIntroVariables();
+    ResetProgramVariables();
     PowerOn(MachineConfig{}, &host);
     ScheduleKeyEvent({kEscapeDownNs, Key::kEscape, true});
     const auto started = std::chrono::steady_clock::now();
