@@ -19,6 +19,16 @@ MachineHost* g_host = nullptr;
 uint64_t g_time_limit_ns = UINT64_MAX;
 Frame g_frame;
 
+// The display keeps showing what the program left: one more refresh hands that to the host.
+void ShowScreenAfterExit() {
+  if (g_vga.next_refresh_ns > g_time_limit_ns) return;
+  try {
+    AdvanceClockTo(g_vga.next_refresh_ns);
+  } catch (const ProgramStopped&) {
+    // The host ended the run at that refresh; the program had already exited.
+  }
+}
+
 }  // namespace
 
 uint8_t In(uint16_t port) {
@@ -85,7 +95,9 @@ RunResult RunProgram(void (*program_main)()) {
     program_main();
     ExitProgram(0);  // a program that returns from its main sequence ends with code 0
   } catch (const DosProgramExit& exit) {
-    return {RunEnd::kExited, exit.code, g_clock.now_ns};
+    const uint64_t exit_ns = g_clock.now_ns;
+    ShowScreenAfterExit();
+    return {RunEnd::kExited, exit.code, exit_ns};
   } catch (const ProgramStopped& stop) {
     return {stop.end, stop.status, g_clock.now_ns};
   }
