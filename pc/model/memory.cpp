@@ -84,8 +84,15 @@ void CopyDwords(uint16_t source_segment, uint16_t source_offset, uint16_t destin
     if (video != 0) ChargeVideoStores(video);
     return;
   }
-  for (uint32_t i = 0; i < bytes; ++i) {
-    PokeByte(destination_segment, static_cast<uint16_t>(destination_offset + i),
-             PeekByte(source_segment, static_cast<uint16_t>(source_offset + i)));
+  // Overlapping, wrapping, or into the ROM: one dword at a time, read before written, as
+  // rep movsd moves them.
+  for (uint32_t word = 0; word < count; ++word) {
+    uint8_t moved[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+      moved[i] = PeekByte(source_segment, static_cast<uint16_t>(source_offset + word * 4 + i));
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+      PokeByte(destination_segment, static_cast<uint16_t>(destination_offset + word * 4 + i), moved[i]);
+    }
   }
 }
