@@ -1,0 +1,76 @@
+// Runs the intro headless as a child process with a key script, and reads back what it
+// left: exit status, console output, the refresh trace, the port 60h log and pictures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/png_file.h"
+#include "tests/scenes/scene_palettes.h"
+
+struct TraceEntry {
+  uint64_t number = 0;
+  uint64_t time_ns = 0;
+  unsigned mode = 0;
+  uint32_t pixels_crc = 0;
+  uint32_t dac_crc = 0;
+  bool operator==(const TraceEntry& o) const {
+    return number == o.number && time_ns == o.time_ns && mode == o.mode && pixels_crc == o.pixels_crc &&
+           dac_crc == o.dac_crc;
+  }
+};
+
+struct PortSample {
+  uint64_t time_ns = 0;
+  uint8_t value = 0;
+};
+
+// One item of a key script: "down", "up" or "tap" of a key name at an emulated time.
+struct KeyAction {
+  uint64_t time_ns;
+  const char* action;
+  const char* key;
+};
+
+struct IntroRunRequest {
+  std::vector<KeyAction> keys;
+  uint64_t until_ns = 0;
+  bool keep_frames = false;  // every refresh as a PNG
+  uint32_t memory_kb = 0;    // 0: the default
+  std::vector<uint64_t> screenshot_times_ns;
+};
+
+struct IntroRun {
+  std::string dir;  // removed when the last copy of the run goes away
+  int exit_status = -1;
+  bool timed_out = false;  // killed by the wall-clock safety limit
+  std::string out;
+  std::string err;
+  std::vector<TraceEntry> trace;
+  std::vector<PortSample> reads;
+
+  // The refresh with this number (needs keep_frames), or the i-th requested screenshot.
+  IndexedImage Frame(uint64_t number) const;
+  IndexedImage Screenshot(size_t i) const;
+
+  std::shared_ptr<void> dir_remover;
+};
+
+constexpr uint64_t kNsPerSecond = 1000000000;
+constexpr uint64_t kNsPerMs = 1000000;
+
+// "S.NNNNNNNNN", exact to the nanosecond.
+std::string SecondsText(uint64_t ns);
+std::string KeyScript(const std::vector<KeyAction>& keys);
+
+IntroRun RunIntro(const std::string& name, const IntroRunRequest& request);
+
+// A DAC entry of a captured picture, back in 6 bits.
+Rgb PaletteColor(const IndexedImage& image, int index);
+// The largest component of entries first..last.
+int BrightestComponent(const IndexedImage& image, int first, int last);
+
+// Index of the first read after time_ns, or reads.size().
+size_t FirstReadAfter(const std::vector<PortSample>& reads, uint64_t time_ns);
