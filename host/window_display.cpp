@@ -1,7 +1,10 @@
 // The window's SDL resources and the drawing of frames into it.
 #include "host/window_display.h"
 
+#include <SDL.h>
+
 #include <cstdint>
+#include <cstring>
 
 #include "host/window_geometry.h"
 
@@ -11,6 +14,15 @@ namespace {
 uint32_t EightBitLevel(uint8_t six_bit) {
   const uint32_t level = six_bit & 0x3F;
   return (level << 2) | (level >> 4);
+}
+
+// Without a real display SDL settles on a driver that shows nothing; a run nobody can see
+// or end is no window at all, unless that driver was asked for by name (SDL_VIDEODRIVER).
+bool IsInvisibleFallback(const char* driver) {
+  if (driver == nullptr) return true;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested == nullptr || std::strcmp(requested, driver) != 0;
 }
 
 }  // namespace
@@ -27,10 +39,14 @@ bool WindowDisplay::Open(const char* title, int client_width, int client_height,
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
   video_started_ = true;
+  if (IsInvisibleFallback(SDL_GetCurrentVideoDriver())) {
+    error_ = "no display found (SDL offers only its invisible \"" + std::string(SDL_GetCurrentVideoDriver()) +
+             "\" video driver)";
+    return false;
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
-                             client_height, flags);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width, client_height, flags);
   if (window_ == nullptr) return Fail();
   // No vsync: presenting must not hold the emulation to the monitor's rate.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -44,8 +60,8 @@ bool WindowDisplay::Open(const char* title, int client_width, int client_height,
 bool WindowDisplay::MatchTextureTo(const Frame& frame) {
   if (texture_ != nullptr && texture_width_ == frame.width && texture_height_ == frame.height) return true;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                               frame.height);
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
   if (texture_ == nullptr) return Fail();
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   texture_width_ = frame.width;
@@ -53,8 +69,16 @@ bool WindowDisplay::MatchTextureTo(const Frame& frame) {
   return true;
 }
 
+bool WindowDisplay::IsOnShow(const Frame& frame) const {
+  return shown_valid_ && shown_->width == frame.width && shown_->height == frame.height &&
+         std::memcmp(shown_->dac, frame.dac, sizeof frame.dac) == 0 &&
+         std::memcmp(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height) == 0;
+}
+
 bool WindowDisplay::Show(const Frame& frame, bool integer_scaling) {
   if (frame.width == 0 || frame.height == 0) return true;
+  // A still picture costs nothing to keep: drawing it again would only burn host time.
+  if (IsOnShow(frame)) return true;
   if (!MatchTextureTo(frame)) return false;
   uint32_t colors[256];
   for (int i = 0; i < 256; ++i) {
@@ -81,6 +105,11 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   SDL_RenderPresent(renderer_);
+  shown_->width = frame.width;
+  shown_->height = frame.height;
+  std::memcpy(shown_->dac, frame.dac, sizeof frame.dac);
+  std::memcpy(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height);
+  shown_valid_ = true;
   return true;
 }
 
@@ -98,6 +127,7 @@ void WindowDisplay::Close() {
   renderer_ = nullptr;
   window_ = nullptr;
   texture_width_ = texture_height_ = 0;
+  shown_valid_ = false;
   if (video_started_) SDL_Quit();
   video_started_ = false;
 }

@@ -1,8 +1,10 @@
 // The SDL window that shows the emulated display.
 #pragma once
 
-#include <SDL.h>
+#include <SDL_render.h>
+#include <SDL_video.h>
 
+#include <memory>
 #include <string>
 
 #include "pc/model/vga.h"
@@ -16,8 +18,11 @@ class WindowDisplay {
 
   // Starts SDL's video and opens a resizable window; false with the reason in Error().
   bool Open(const char* title, int client_width, int client_height, bool fullscreen);
-  // Shows the frame 4:3 in the window; false with the reason in Error().
+  // Shows the frame 4:3 in the window; false with the reason in Error(). A frame equal to
+  // the one on show is not drawn again unless the window changed since.
   bool Show(const Frame& frame, bool integer_scaling);
+  // The window was resized, exposed or restored: the next Show draws.
+  void Invalidate() { shown_valid_ = false; }
   void ToggleFullscreen();
   void Close();
   const std::string& Error() const { return error_; }
@@ -25,6 +30,7 @@ class WindowDisplay {
  private:
   bool Fail();  // keeps SDL's reason, then false
   bool MatchTextureTo(const Frame& frame);
+  bool IsOnShow(const Frame& frame) const;
 
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
@@ -32,5 +38,7 @@ class WindowDisplay {
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0;
   int texture_height_ = 0;
+  std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
+  bool shown_valid_ = false;
   std::string error_;
 };

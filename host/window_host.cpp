@@ -1,16 +1,15 @@
 // The window host: the emulated display in an SDL window, the real keyboard, and emulated
 // time held to the wall clock.
-#include <SDL.h>
+#include <SDL_events.h>
 
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
-#include <string>
 #include <thread>
 
 #include "host/console_echo.h"
 #include "host/exit_status.h"
 #include "host/run_host.h"
+#include "host/stop_signals.h"
 #include "host/window_display.h"
 #include "host/window_keyboard.h"
 #include "host/window_pacing.h"
@@ -22,16 +21,6 @@ uint64_t WallClockNs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
-}
-
-// "2", "2.5": whole seconds without a fraction, others without trailing zeros.
-std::string SecondsText(uint64_t ns) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%" PRIu64 ".%09" PRIu64, ns / 1000000000, ns % 1000000000);
-  std::string seconds = text;
-  while (seconds.back() == '0') seconds.pop_back();
-  if (seconds.back() == '.') seconds.pop_back();
-  return seconds;
 }
 
 class WindowMachineHost final : public MachineHost {
@@ -46,6 +35,10 @@ class WindowMachineHost final : public MachineHost {
     const uint64_t wait_ns = pacer_.WaitNs(frame.time_ns, WallClockNs());
     if (wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
     HandleEvents(frame.time_ns);
+    if (const int status = PendingStopStatus(); status != 0) {
+      std::fprintf(stderr, "%s: %s; the program was stopped\n", program_.name, StopStatusReason(status));
+      StopMachine(status);
+    }
     if (!display_.Show(frame, options_.integer_scaling)) {
       std::fprintf(stderr, "%s: cannot show the display: %s\n", program_.name, display_.Error().c_str());
       StopMachine(kExitNoDisplay);
@@ -68,8 +61,7 @@ class WindowMachineHost final : public MachineHost {
           keyboard_.OnKeyUp(event.key, time_ns);
           break;
         case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.ReleaseAll(time_ns);
-          if (event.window.event == SDL_WINDOWEVENT_CLOSE) StopForClosedWindow();
+          HandleWindowEvent(event.window, time_ns);
           break;
         case SDL_QUIT:
           StopForClosedWindow();
@@ -77,6 +69,24 @@ class WindowMachineHost final : public MachineHost {
         default:
           break;
       }
+    }
+  }
+
+  void HandleWindowEvent(const SDL_WindowEvent& event, uint64_t time_ns) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        keyboard_.ReleaseAll(time_ns);  // their releases go to another window
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESTORED:
+        display_.Invalidate();
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        StopForClosedWindow();
+      default:
+        break;
     }
   }
 
@@ -108,21 +118,22 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   PowerOn(run_config, &host);
   for (const KeyEvent& event : options.key_events) {
     if (!ScheduleKeyEvent(event)) {
-      std::fprintf(stderr, "%s: the key script has more than %d events\n", program.name, kMaxPendingKeyEvents);
+      std::fprintf(stderr, "%s: --keys: more than %d key events\n", program.name, kMaxPendingKeyEvents);
       return kExitUsage;
     }
   }
   host.StartPacing();
   const RunResult result = RunProgram(program.main);
   display.Close();  // at once: the program has ended
+  std::fflush(stdout);
 
   switch (result.end) {
     case RunEnd::kExited:
     case RunEnd::kStopped:
       return result.status;
     case RunEnd::kTimeLimit:
-      std::fprintf(stderr, "%s: the program did not end within %s s of emulated time\n", program.name,
-                   SecondsText(run_config.time_limit_ns).c_str());
+      std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,
+                   static_cast<double>(run_config.time_limit_ns) / 1e9);
       return kExitTimeLimit;
   }
   return result.status;

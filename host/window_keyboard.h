@@ -1,7 +1,7 @@
 // The window's key events as presses and releases of the emulated keyboard.
 #pragma once
 
-#include <SDL.h>
+#include <SDL_events.h>
 
 #include <cstdint>
 

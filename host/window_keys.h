@@ -1,7 +1,7 @@
 // The real keyboard's keys, as SDL names them by position, on the emulated keyboard.
 #pragma once
 
-#include <SDL.h>
+#include <SDL_scancode.h>
 
 #include "pc/model/keyboard.h"
 

@@ -32,43 +32,43 @@ TEST_P(FitFrameToOutputTest, GivesTheExpectedRectangle) {
   EXPECT_EQ(got.height, c.expected.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Smooth, FitFrameToOutputTest,
-    testing::Values(
-        // An exactly 4:3 window is filled by either mode.
-        ViewportCase{960, 720, 320, 200, false, {0, 0, 960, 720}},
-        ViewportCase{960, 720, 720, 400, false, {0, 0, 960, 720}},
-        // Wider than 4:3: bars left and right.
-        ViewportCase{1000, 600, 320, 200, false, {100, 0, 800, 600}},
-        ViewportCase{1000, 600, 720, 400, false, {100, 0, 800, 600}},
-        ViewportCase{1920, 1080, 720, 400, false, {240, 0, 1440, 1080}},
-        // Taller than 4:3: bars above and below.
-        ViewportCase{800, 800, 320, 200, false, {0, 100, 800, 600}},
-        ViewportCase{800, 800, 720, 400, false, {0, 100, 800, 600}},
-        // Sizes off 4:3 by a pixel round to the nearest whole pixel.
-        ViewportCase{1001, 750, 320, 200, false, {0, 0, 1000, 750}},
-        ViewportCase{641, 480, 720, 400, false, {0, 0, 640, 480}},
-        ViewportCase{301, 500, 320, 200, false, {0, 137, 301, 226}},
-        ViewportCase{1000, 601, 720, 400, false, {99, 0, 801, 601}},
-        // A minimized window.
-        ViewportCase{0, 0, 320, 200, false, {0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Smooth, FitFrameToOutputTest,
+                         testing::Values(
+                             // An exactly 4:3 window is filled by either mode.
+                             ViewportCase{960, 720, 320, 200, false, {0, 0, 960, 720}},
+                             ViewportCase{960, 720, 720, 400, false, {0, 0, 960, 720}},
+                             // Wider than 4:3: bars left and right.
+                             ViewportCase{1000, 600, 320, 200, false, {100, 0, 800, 600}},
+                             ViewportCase{1000, 600, 720, 400, false, {100, 0, 800, 600}},
+                             ViewportCase{1920, 1080, 720, 400, false, {240, 0, 1440, 1080}},
+                             // Taller than 4:3: bars above and below.
+                             ViewportCase{800, 800, 320, 200, false, {0, 100, 800, 600}},
+                             ViewportCase{800, 800, 720, 400, false, {0, 100, 800, 600}},
+                             // Sizes off 4:3 by a pixel round to the nearest whole pixel.
+                             ViewportCase{1001, 750, 320, 200, false, {0, 0, 1000, 750}},
+                             ViewportCase{641, 480, 720, 400, false, {0, 0, 640, 480}},
+                             ViewportCase{301, 500, 320, 200, false, {0, 137, 301, 226}},
+                             ViewportCase{1000, 601, 720, 400, false, {99, 0, 801, 601}},
+                             // A minimized window.
+                             ViewportCase{0, 0, 320, 200, false, {0, 0, 0, 0}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Integer, FitFrameToOutputTest,
-    testing::Values(
-        // 320x200: x factor n, y factor round(1.2 n).
-        ViewportCase{1600, 1200, 320, 200, true, {0, 0, 1600, 1200}},    // 5 x 6
-        ViewportCase{1920, 1080, 320, 200, true, {320, 40, 1280, 1000}},  // 4 x 5
-        ViewportCase{3840, 2160, 320, 200, true, {640, 80, 2560, 2000}},  // 8 x 10
-        ViewportCase{1024, 768, 320, 200, true, {192, 184, 640, 400}},    // 2 x 2: 3 x 4 is too tall
-        ViewportCase{960, 720, 320, 200, true, {160, 160, 640, 400}},
-        ViewportCase{320, 240, 320, 200, true, {0, 20, 320, 200}},       // 1 x 1
-        // 720x400: x factor n, y factor round(1.35 n).
-        ViewportCase{1920, 1080, 720, 400, true, {600, 340, 720, 400}},   // 1 x 1: 2 x 3 is too tall
-        ViewportCase{1500, 1200, 720, 400, true, {30, 0, 1440, 1200}},    // 2 x 3
-        ViewportCase{2880, 2160, 720, 400, true, {0, 80, 2880, 2000}},    // 4 x 5
-        // Smaller than one whole step: the smooth fit instead.
-        ViewportCase{640, 480, 720, 400, true, {0, 0, 640, 480}},
-        ViewportCase{300, 300, 320, 200, true, {0, 37, 300, 225}}));
+INSTANTIATE_TEST_SUITE_P(Integer, FitFrameToOutputTest,
+                         testing::Values(
+                             // 320x200: x factor n, y factor round(1.2 n).
+                             ViewportCase{1600, 1200, 320, 200, true, {0, 0, 1600, 1200}},     // 5 x 6
+                             ViewportCase{1920, 1080, 320, 200, true, {320, 40, 1280, 1000}},  // 4 x 5
+                             ViewportCase{3840, 2160, 320, 200, true, {640, 80, 2560, 2000}},  // 8 x 10
+                             // 2 x 2: 3 x 4 is too tall.
+                             ViewportCase{1024, 768, 320, 200, true, {192, 184, 640, 400}},
+                             ViewportCase{960, 720, 320, 200, true, {160, 160, 640, 400}},
+                             ViewportCase{320, 240, 320, 200, true, {0, 20, 320, 200}},  // 1 x 1
+                             // 720x400: x factor n, y factor round(1.35 n).
+                             // 1 x 1: 2 x 3 is too tall.
+                             ViewportCase{1920, 1080, 720, 400, true, {600, 340, 720, 400}},
+                             ViewportCase{1500, 1200, 720, 400, true, {30, 0, 1440, 1200}},  // 2 x 3
+                             ViewportCase{2880, 2160, 720, 400, true, {0, 80, 2880, 2000}},  // 4 x 5
+                             // Smaller than one whole step: the smooth fit instead.
+                             ViewportCase{640, 480, 720, 400, true, {0, 0, 640, 480}},
+                             ViewportCase{300, 300, 320, 200, true, {0, 37, 300, 225}}));
 
 }  // namespace
