@@ -9,8 +9,10 @@
 #include "host/capture.h"
 #include "host/console_echo.h"
 #include "host/exit_status.h"
+#include "host/recording.h"
 #include "host/run_host.h"
 #include "host/stop_signals.h"
+#include "pc/model/clock.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ class HeadlessHost final : public MachineHost {
       Fail("cannot create " + options_.frames_dir + ": " + std::strerror(errno));
       return false;
     }
+    if (!options_.record_path.empty()) {
+      std::string error;
+      recorder_ = OpenRecorder(options_.record_path, error);
+      if (!recorder_) return Fail(error);
+    }
     return true;
   }
 
@@ -51,6 +58,13 @@ class HeadlessHost final : public MachineHost {
         pending_screenshots_.erase(pending_screenshots_.begin() + static_cast<long>(i));
       } else {
         ++i;
+      }
+    }
+    if (recorder_) {
+      std::string error;
+      if (!recorder_->AddFrame(frame, error)) {
+        Fail(error);
+        StopMachine(kExitOutputFailed);
       }
     }
     last_frame_ = &frame;
@@ -74,7 +88,17 @@ class HeadlessHost final : public MachineHost {
     pending_screenshots_.clear();
     if (trace_ && std::fflush(trace_.get()) != 0) return Fail("cannot write " + options_.trace_path);
     if (port_log_ && std::fflush(port_log_.get()) != 0) return Fail("cannot write " + options_.port_log_path);
+    if (recorder_) {
+      std::string error;
+      if (!recorder_->Finish(g_clock.now_ns, error)) return Fail(error);
+      std::fprintf(stderr, "%s: recorded %s\n", program_.name, options_.record_path.c_str());
+    }
     return true;
+  }
+
+  // A run that was stopped leaves no partial recording.
+  void Abandon() {
+    if (recorder_) recorder_->Abandon();
   }
 
  private:
@@ -105,6 +129,7 @@ class HeadlessHost final : public MachineHost {
   File port_log_;
   std::vector<ScreenshotRequest> pending_screenshots_;
   const Frame* last_frame_ = nullptr;
+  std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace
@@ -121,7 +146,10 @@ int RunHeadless(const HostOptions& options, const ProgramInfo& program, const Ma
   }
   const RunResult result = RunProgram(program.main);
   std::fflush(stdout);
-  if (result.end == RunEnd::kStopped) return result.status;
+  if (result.end == RunEnd::kStopped) {
+    host.Abandon();
+    return result.status;
+  }
   if (!host.Finish()) return kExitOutputFailed;
   if (result.end == RunEnd::kTimeLimit) {
     std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,

@@ -53,6 +53,9 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
       ->type_name("DIR");
   app.add_option("--screenshot", screenshots, "Write the picture displayed at that time (repeatable)")
       ->type_name("SECONDS:FILE");
+  app.add_option("--record", options.record_path,
+                 "Record the run: an animated GIF (.gif), or a video (.mp4, .webm, .mkv) through ffmpeg")
+      ->type_name("FILE");
   app.add_option("--memory", options.memory_kb, "Conventional memory in KB")
       ->capture_default_str()
       ->check(CLI::Range(64, 640))

@@ -20,6 +20,7 @@ struct HostOptions {
   std::string port_log_path;             // --port-log
   std::string frames_dir;                // --frames
   std::vector<ScreenshotRequest> screenshots;  // --screenshot
+  std::string record_path;               // --record: .gif, or .mp4/.webm/.mkv through ffmpeg
   uint32_t memory_kb = 640;              // --memory
   std::string rom_font_path;             // --rom-font
   uint32_t speed_percent = 100;          // --speed

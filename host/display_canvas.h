@@ -1,0 +1,21 @@
+// Both display modes on one 640x400 canvas, as the monitor's 400 lines show them: a mode
+// 13h pixel is two dots wide and scanned twice; a text cell shows 8 of its 9 dots (the 9th
+// is background, or repeats the 8th for line graphics, so dropping it hides nothing).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/model/vga.h"
+
+constexpr int kCanvasWidth = 640;
+constexpr int kCanvasHeight = 400;
+
+// The frame's DAC indexes on the canvas (640 * 400 bytes).
+void FrameToCanvas(const Frame& frame, std::vector<uint8_t>& canvas);
+
+// The frame as 8-bit RGB at an aspect-correct 4:3 size: mode 13h at 5 x 6 (1600x1200, every
+// pixel the same size), text mode at the same 1600x1200 from its 720x400 dots.
+constexpr int kAspectWidth = 1600;
+constexpr int kAspectHeight = 1200;
+void FrameToAspectRgb(const Frame& frame, std::vector<uint8_t>& rgb);

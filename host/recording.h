@@ -1,0 +1,23 @@
+// Recording of what the display showed, refresh by refresh: an animated GIF or a video.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/model/vga.h"
+
+class Recorder {
+ public:
+  virtual ~Recorder() = default;
+  // Called at every refresh, in order.
+  virtual bool AddFrame(const Frame& frame, std::string& error) = 0;
+  // Completes the file (the last picture lasts until end_ns) and moves it into place.
+  virtual bool Finish(uint64_t end_ns, std::string& error) = 0;
+  // Removes whatever was written, leaving no partial file.
+  virtual void Abandon() = 0;
+};
+
+// By the file's extension: .gif, or .mp4/.webm/.mkv through an ffmpeg found on PATH. Checks
+// what it needs (the extension, ffmpeg, a writable place) before anything runs.
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path, std::string& error);
