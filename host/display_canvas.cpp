@@ -20,6 +20,31 @@ void FrameToCanvas(const Frame& frame, std::vector<uint8_t>& canvas) {
   }
 }
 
+void FrameToHalfCanvas(const Frame& frame, std::vector<uint8_t>& canvas) {
+  canvas.resize(static_cast<size_t>(kCanvasWidth / 2) * (kCanvasHeight / 2));
+  if (frame.width == 320) {
+    canvas.assign(frame.pixels, frame.pixels + 320 * 200);
+    return;
+  }
+  std::vector<uint8_t> full;
+  FrameToCanvas(frame, full);
+  const auto brightness = [&frame](uint8_t index) {
+    return frame.dac[index * 3] + frame.dac[index * 3 + 1] + frame.dac[index * 3 + 2];
+  };
+  for (int y = 0; y < kCanvasHeight / 2; ++y) {
+    for (int x = 0; x < kCanvasWidth / 2; ++x) {
+      uint8_t best = full[static_cast<size_t>(2 * y) * kCanvasWidth + 2 * x];
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const uint8_t dot = full[static_cast<size_t>(2 * y + dy) * kCanvasWidth + 2 * x + dx];
+          if (brightness(dot) > brightness(best)) best = dot;
+        }
+      }
+      canvas[static_cast<size_t>(y) * (kCanvasWidth / 2) + x] = best;
+    }
+  }
+}
+
 void FrameToAspectRgb(const Frame& frame, std::vector<uint8_t>& rgb) {
   rgb.resize(static_cast<size_t>(kAspectWidth) * kAspectHeight * 3);
   for (int y = 0; y < kAspectHeight; ++y) {

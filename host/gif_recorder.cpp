@@ -1,13 +1,17 @@
 // Animated GIF recording through giflib.
 //
-// The canvas is 640x400 (see display_canvas.h). GIF delays count in 1/100 s and browsers
+// The canvas is 640x400 (see display_canvas.h), or 320x200 at scale 1 for small files. GIF delays count in 1/100 s and browsers
 // stretch delays below 2/100 s, so a frame is written only when the picture changed and at
 // least 2/100 s have passed since the last one written: a moving scene records every second
 // refresh, about 35 frames a second, and the delays (3, 3, 2, 3, ...) keep the 70 Hz clock.
 // Each frame carries the DAC as its palette; when the palette is unchanged only the
 // rectangle of changed pixels is stored.
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -15,7 +19,7 @@
 #include "host/display_canvas.h"
 #include "host/recording.h"
 
-std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, std::string& error);
+std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, int scale, std::string& error);
 
 namespace {
 
@@ -28,17 +32,30 @@ struct Rectangle {
 
 class GifRecorder final : public Recorder {
  public:
-  GifRecorder(std::string path, GifFileType* gif) : path_(std::move(path)), temporary_(path_ + ".partial"), gif_(gif) {}
+  GifRecorder(std::string path, GifFileType* gif, int scale)
+      : path_(std::move(path)),
+        temporary_(path_ + ".partial"),
+        gif_(gif),
+        width_(scale == 1 ? kCanvasWidth / 2 : kCanvasWidth),
+        height_(scale == 1 ? kCanvasHeight / 2 : kCanvasHeight) {}
   ~GifRecorder() override { Abandon(); }
 
-  static std::unique_ptr<Recorder> Open(const std::string& path, std::string& error) {
+  static std::unique_ptr<Recorder> Open(const std::string& path, int scale, std::string& error) {
+    // Opened here rather than by giflib, which would create the file readable by its owner only.
+    const int fd = open((path + ".partial").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return nullptr;
+    }
     int code = 0;
-    GifFileType* gif = EGifOpenFileName((path + ".partial").c_str(), false, &code);
+    GifFileType* gif = EGifOpenFileHandle(fd, &code);
     if (gif == nullptr) {
+      close(fd);
+      std::remove((path + ".partial").c_str());
       error = "cannot write " + path + ": " + GifErrorString(code);
       return nullptr;
     }
-    auto recorder = std::make_unique<GifRecorder>(path, gif);
+    auto recorder = std::make_unique<GifRecorder>(path, gif, scale);
     if (!recorder->WriteHeader()) {
       error = "cannot write " + path + ": " + GifErrorString(gif->Error);
       return nullptr;
@@ -53,7 +70,11 @@ class GifRecorder final : public Recorder {
     }
     const uint64_t tick = Tick(frame.time_ns);
     if (has_pending_ && tick < pending_tick_ + kMinimumDelayTicks) return true;
-    FrameToCanvas(frame, canvas_);
+    if (width_ == kCanvasWidth) {
+      FrameToCanvas(frame, canvas_);
+    } else {
+      FrameToHalfCanvas(frame, canvas_);
+    }
     std::vector<uint8_t> palette(frame.dac, frame.dac + 768);
     if (has_pending_ && canvas_ == pending_canvas_ && palette == pending_palette_) return true;
     if (has_pending_ && !WritePending(tick - pending_tick_, error)) return false;
@@ -95,7 +116,7 @@ class GifRecorder final : public Recorder {
 
   bool WriteHeader() {
     EGifSetGifVersion(gif_, true);
-    if (EGifPutScreenDesc(gif_, kCanvasWidth, kCanvasHeight, 8, 0, nullptr) != GIF_OK) return false;
+    if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) != GIF_OK) return false;
     // Loop forever (the NETSCAPE2.0 application extension).
     static const uint8_t kLoopForever[3] = {1, 0, 0};
     return EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
@@ -105,12 +126,12 @@ class GifRecorder final : public Recorder {
 
   // The rectangle in which the pending frame differs from the one written before it.
   Rectangle ChangedRectangle() const {
-    if (written_canvas_.empty() || pending_palette_ != written_palette_) return {0, 0, kCanvasWidth, kCanvasHeight};
-    int left = kCanvasWidth, right = -1, top = kCanvasHeight, bottom = -1;
-    for (int y = 0; y < kCanvasHeight; ++y) {
-      const uint8_t* a = &pending_canvas_[static_cast<size_t>(y) * kCanvasWidth];
-      const uint8_t* b = &written_canvas_[static_cast<size_t>(y) * kCanvasWidth];
-      for (int x = 0; x < kCanvasWidth; ++x) {
+    if (written_canvas_.empty() || pending_palette_ != written_palette_) return {0, 0, width_, height_};
+    int left = width_, right = -1, top = height_, bottom = -1;
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* a = &pending_canvas_[static_cast<size_t>(y) * width_];
+      const uint8_t* b = &written_canvas_[static_cast<size_t>(y) * width_];
+      for (int x = 0; x < width_; ++x) {
         if (a[x] == b[x]) continue;
         if (x < left) left = x;
         if (x > right) right = x;
@@ -139,7 +160,7 @@ class GifRecorder final : public Recorder {
     bool ok = map != nullptr && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK &&
               EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, map) == GIF_OK;
     for (int y = r.top; ok && y < r.top + r.height; ++y) {
-      ok = EGifPutLine(gif_, &pending_canvas_[static_cast<size_t>(y) * kCanvasWidth + r.left], r.width) == GIF_OK;
+      ok = EGifPutLine(gif_, &pending_canvas_[static_cast<size_t>(y) * width_ + r.left], r.width) == GIF_OK;
     }
     GifFreeMapObject(map);
     if (!ok) {
@@ -154,6 +175,8 @@ class GifRecorder final : public Recorder {
   std::string path_;
   std::string temporary_;
   GifFileType* gif_;
+  int width_;
+  int height_;
   bool started_ = false;
   uint64_t first_ns_ = 0;
   std::vector<uint8_t> canvas_;
@@ -165,6 +188,6 @@ class GifRecorder final : public Recorder {
 
 }  // namespace
 
-std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, std::string& error) {
-  return GifRecorder::Open(path, error);
+std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, int scale, std::string& error) {
+  return GifRecorder::Open(path, scale, error);
 }

@@ -37,7 +37,7 @@ class HeadlessHost final : public MachineHost {
     }
     if (!options_.record_path.empty()) {
       std::string error;
-      recorder_ = OpenRecorder(options_.record_path, error);
+      recorder_ = OpenRecorder(options_.record_path, {options_.record_start_ns, options_.gif_scale}, error);
       if (!recorder_) return Fail(error);
     }
     return true;

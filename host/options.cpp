@@ -56,6 +56,14 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
   app.add_option("--record", options.record_path,
                  "Record the run: an animated GIF (.gif), or a video (.mp4, .webm, .mkv) through ffmpeg")
       ->type_name("FILE");
+  std::string record_start;
+  app.add_option("--record-start", record_start, "Leave the refreshes before this emulated time out of the recording")
+      ->type_name("SECONDS");
+  app.add_option("--gif-scale", options.gif_scale,
+                 "GIF size: 2 gives 640x400 (both modes exact), 1 gives 320x200 (small files)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 2))
+      ->type_name("N");
   app.add_option("--memory", options.memory_kb, "Conventional memory in KB")
       ->capture_default_str()
       ->check(CLI::Range(64, 640))
@@ -99,6 +107,11 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
   }
   if (!until.empty() && !ParseSeconds(until, options.until_ns)) {
     std::fprintf(stderr, "%s: --until \"%s\" is not a number of seconds\n", program.name, until.c_str());
+    *status = kExitUsage;
+    return false;
+  }
+  if (!record_start.empty() && !ParseSeconds(record_start, options.record_start_ns)) {
+    std::fprintf(stderr, "%s: --record-start \"%s\" is not a number of seconds\n", program.name, record_start.c_str());
     *status = kExitUsage;
     return false;
   }

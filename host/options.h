@@ -21,6 +21,8 @@ struct HostOptions {
   std::string frames_dir;                // --frames
   std::vector<ScreenshotRequest> screenshots;  // --screenshot
   std::string record_path;               // --record: .gif, or .mp4/.webm/.mkv through ffmpeg
+  uint64_t record_start_ns = 0;          // --record-start
+  int gif_scale = 2;                     // --gif-scale
   uint32_t memory_kb = 640;              // --memory
   std::string rom_font_path;             // --rom-font
   uint32_t speed_percent = 100;          // --speed

@@ -18,6 +18,14 @@ class Recorder {
   virtual void Abandon() = 0;
 };
 
+struct RecordSettings {
+  uint64_t start_ns = 0;  // refreshes before this emulated time are not recorded
+  int gif_scale = 2;      // 2: a 640x400 GIF; 1: 320x200, text mode reduced to fit
+};
+
 // By the file's extension: .gif, or .mp4/.webm/.mkv through an ffmpeg found on PATH. Checks
 // what it needs (the extension, ffmpeg, a writable place) before anything runs.
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path, std::string& error);
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSettings& settings, std::string& error);
+inline std::unique_ptr<Recorder> OpenRecorder(const std::string& path, std::string& error) {
+  return OpenRecorder(path, RecordSettings{}, error);
+}

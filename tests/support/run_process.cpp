@@ -34,7 +34,8 @@ double MonotonicSeconds() {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds,
+                         const std::vector<std::string>& environment) {
   ProcessResult result;
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
@@ -48,8 +49,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_secon
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> child_environment;
+  for (const std::string& e : environment) child_environment.push_back(const_cast<char*>(e.c_str()));
+  child_environment.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environment.empty() ? environ : child_environment.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);

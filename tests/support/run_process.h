@@ -11,8 +11,10 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs argv[0] with the arguments; kills the child (by its id) after timeout_seconds.
-ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds = 120);
+// Runs argv[0] with the arguments; kills the child (by its id) after timeout_seconds. With
+// `environment` ("NAME=value" entries) the child gets exactly that environment.
+ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds = 120,
+                         const std::vector<std::string>& environment = {});
 
 // A fresh empty directory under the test's temporary folder.
 std::string MakeTempDir(const std::string& name);

@@ -1,0 +1,194 @@
+// Recordings of headless runs: the GIF holds exactly the pictures the display showed, with
+// their palettes and timing; a video has the run's length and the 4:3 size; bad output paths
+// fail before anything runs and leave no partial file.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "host/capture.h"
+#include "host/display_canvas.h"
+#include "host/png_file.h"
+#include "tests/support/run_process.h"
+
+namespace {
+
+constexpr uint64_t kTickNs = 10000000;
+
+struct TraceRow {
+  uint64_t number, time_ns;
+};
+
+std::vector<TraceRow> ReadTrace(const std::string& path) {
+  std::vector<TraceRow> rows;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    TraceRow row{};
+    fields >> row.number >> row.time_ns;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A capture as 8-bit RGB on the 640x400 recording canvas.
+std::vector<uint8_t> CaptureOnCanvas(const std::string& png) {
+  IndexedImage image;
+  std::string error;
+  EXPECT_TRUE(ReadIndexedPng(png, image, error)) << error;
+  static Frame frame;
+  frame.width = static_cast<uint16_t>(image.width);
+  frame.height = static_cast<uint16_t>(image.height);
+  std::copy(image.pixels.begin(), image.pixels.end(), frame.pixels);
+  std::vector<uint8_t> canvas;
+  FrameToCanvas(frame, canvas);
+  std::vector<uint8_t> rgb(canvas.size() * 3);
+  for (size_t i = 0; i < canvas.size(); ++i) {
+    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = image.palette[canvas[i] * 3 + c];
+  }
+  return rgb;
+}
+
+struct GifPicture {
+  uint64_t start_tick;
+  int delay;
+  std::vector<uint8_t> rgb;
+};
+
+// Every frame of the GIF composited as a viewer shows it.
+std::vector<GifPicture> DecodeGif(const std::string& path, int& width, int& height) {
+  int code = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+  EXPECT_NE(gif, nullptr) << GifErrorString(code);
+  std::vector<GifPicture> pictures;
+  if (gif == nullptr) return pictures;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+  width = gif->SWidth;
+  height = gif->SHeight;
+  std::vector<uint8_t> canvas(static_cast<size_t>(width) * height * 3, 0);
+  uint64_t tick = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const GifColorType colour = map->Colors[image.RasterBits[y * d.Width + x]];
+        uint8_t* out = &canvas[(static_cast<size_t>(d.Top + y) * width + d.Left + x) * 3];
+        out[0] = colour.Red;
+        out[1] = colour.Green;
+        out[2] = colour.Blue;
+      }
+    }
+    pictures.push_back({tick, control.DelayTime, canvas});
+    tick += static_cast<uint64_t>(control.DelayTime);
+  }
+  DGifCloseFile(gif, &code);
+  return pictures;
+}
+
+TEST(Recording, TheGifHoldsThePicturesTheDisplayShowedWithTheirTiming) {
+  const std::string dir = MakeTempDir("record-gif");
+  const ProcessResult run =
+      RunProcess({INTRO_BINARY, "--headless", "--keys", "1.5:down:esc", "--until", "20", "--record", dir + "/run.gif",
+                  "--frames", dir + "/frames", "--trace", dir + "/trace.txt"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::vector<TraceRow> trace = ReadTrace(dir + "/trace.txt");
+  ASSERT_GT(trace.size(), 100u);
+  std::map<uint64_t, uint64_t> refresh_at_tick;  // tick -> refresh number
+  for (const TraceRow& row : trace) refresh_at_tick[(row.time_ns - trace[0].time_ns + kTickNs / 2) / kTickNs] = row.number;
+
+  int width = 0, height = 0;
+  const std::vector<GifPicture> pictures = DecodeGif(dir + "/run.gif", width, height);
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 400);
+  ASSERT_GT(pictures.size(), 50u);
+  uint64_t previous_refresh = 0;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    SCOPED_TRACE("GIF frame " + std::to_string(i));
+    EXPECT_GE(pictures[i].delay, 2) << "browsers stretch shorter delays";
+    const auto refresh = refresh_at_tick.find(pictures[i].start_tick);
+    ASSERT_NE(refresh, refresh_at_tick.end()) << "no refresh at tick " << pictures[i].start_tick;
+    if (i > 0) {
+      EXPECT_GT(refresh->second, previous_refresh) << "frames in order";
+    }
+    previous_refresh = refresh->second;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(refresh->second));
+    ASSERT_TRUE(pictures[i].rgb == CaptureOnCanvas(dir + "/frames" + name)) << "picture differs from " << name;
+  }
+  // The whole GIF lasts as long as the run showed pictures, to the 1/100 s.
+  const uint64_t total = pictures.back().start_tick + static_cast<uint64_t>(pictures.back().delay);
+  const uint64_t shown = (trace.back().time_ns - trace[0].time_ns + kTickNs / 2) / kTickNs;
+  EXPECT_NEAR(static_cast<double>(total), static_cast<double>(shown), 2.0);
+}
+
+TEST(Recording, AVideoLastsAsLongAsTheRunAtTheFourByThreeSize) {
+  if (access("/usr/bin/ffmpeg", X_OK) != 0 || access("/usr/bin/ffprobe", X_OK) != 0) {
+    GTEST_SKIP() << "ffmpeg and ffprobe are not installed: the video recording is not checked";
+  }
+  const std::string dir = MakeTempDir("record-video");
+  const ProcessResult run = RunProcess(
+      {FONTDEMO_BINARY, "--headless", "--keys", "1.9:tap:space", "--record", dir + "/run.mp4", "--trace", dir + "/t"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const size_t refreshes = ReadTrace(dir + "/t").size();
+  const ProcessResult probe =
+      RunProcess({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                  "stream=width,height,nb_read_frames", "-of", "default=noprint_wrappers=1", dir + "/run.mp4"});
+  ASSERT_EQ(probe.exit_status, 0) << probe.err;
+  EXPECT_NE(probe.out.find("width=1600"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("height=1200"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("nb_read_frames=" + std::to_string(refreshes)), std::string::npos)
+      << probe.out << " for " << refreshes << " refreshes at 70.086 a second";
+}
+
+TEST(Recording, WithoutFfmpegAVideoIsRefusedBeforeAnythingRuns) {
+  const std::string dir = MakeTempDir("record-no-ffmpeg");
+  const ProcessResult run = RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mkv"},
+                                       60, {"PATH=" + dir + "/empty-path"});
+  EXPECT_EQ(run.exit_status, 4);
+  EXPECT_NE(run.err.find("needs ffmpeg"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(run.out.empty()) << "nothing ran";
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
+  const std::string dir = MakeTempDir("record-bad-paths");
+  std::filesystem::create_directories(dir + "/read-only");
+  std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool permissions_hold = access((dir + "/read-only").c_str(), W_OK) != 0;  // root ignores them
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+    bool needs_permissions;
+  } cases[] = {
+      {{"--record", dir + "/missing/run.gif"}, "cannot write", false},
+      {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", false},
+      {{"--record", dir + "/read-only/run.gif"}, "cannot write", true},
+      {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", false},
+      {{"--frames", dir + "/read-only/frames"}, "cannot create", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    if (c.needs_permissions && !permissions_hold) continue;
+    std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--until", "1"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult run = RunProcess(argv);
+    EXPECT_EQ(run.exit_status, 4);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    EXPECT_TRUE(entry.is_directory()) << "left behind: " << entry.path();
+  }
+}
+
+}  // namespace
