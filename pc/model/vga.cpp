@@ -84,6 +84,24 @@ void RenderGraphics(Frame& frame) {
   for (int i = 0; i < 320 * 200; ++i) frame.pixels[i] = video[i] & g_vga.pel_mask;
 }
 
+// For each glyph row byte, the 8 dots in memory order: FFh where the bit is ink (bit 7 leftmost).
+struct GlyphRowMasks {
+  uint64_t masks[256];
+};
+
+constexpr GlyphRowMasks MakeGlyphRowMasks() {
+  GlyphRowMasks table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int column = 0; column < 8; ++column) {
+      if (bits & (0x80 >> column)) table.masks[bits] |= uint64_t{0xFF} << (8 * column);
+    }
+  }
+  return table;
+}
+
+constexpr GlyphRowMasks kGlyphRowMasks = MakeGlyphRowMasks();
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "dots are stored low byte first");
+
 void RenderText(Frame& frame) {
   frame.width = 720;
   frame.height = 400;
@@ -103,6 +121,8 @@ void RenderText(Frame& frame) {
     if (blink_enabled && (attribute & 0x80) && !blink_on) foreground = background;
     const uint8_t ink = g_vga.attribute[foreground & 0x0F] & 0x3F & g_vga.pel_mask;
     const uint8_t paper = g_vga.attribute[background & 0x0F] & 0x3F & g_vga.pel_mask;
+    const uint64_t ink_bytes = ink * 0x0101010101010101ULL;
+    const uint64_t paper_bytes = paper * 0x0101010101010101ULL;
     const bool line_graphics = code >= 0xC0 && code <= 0xDF;
     const bool cursor_here = cursor_enabled && cursor_on && cell == cursor_address;
     const int left = (cell % 80) * 9;
@@ -111,7 +131,9 @@ void RenderText(Frame& frame) {
       const uint8_t bits = g_vga.text_font[code * 16 + row];
       const bool cursor_row = cursor_here && row >= cursor_start && row <= cursor_end;
       uint8_t* out = &frame.pixels[(top + row) * 720 + left];
-      for (int column = 0; column < 8; ++column) out[column] = cursor_row || (bits & (0x80 >> column)) ? ink : paper;
+      const uint64_t ink_mask = cursor_row ? ~uint64_t{0} : kGlyphRowMasks.masks[bits];
+      const uint64_t dots = (paper_bytes & ~ink_mask) | (ink_bytes & ink_mask);
+      std::memcpy(out, &dots, 8);
       out[8] = cursor_row || (line_graphics && (bits & 0x01)) ? ink : paper;
     }
   }
