@@ -80,10 +80,18 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
       ->capture_default_str()
       ->check(CLI::Range(1, 8))
       ->type_name("N");
+  app.add_option("--capture-dir", options.capture_dir,
+                 "Window: the folder for screenshots (Ctrl+F5) and GIF recordings (Ctrl+F6), created if missing")
+      ->capture_default_str()
+      ->type_name("DIR");
+  app.add_flag("--pause-on-focus-loss", options.pause_on_focus_loss,
+               "Window: pause while the window does not have the keyboard focus");
   app.footer(
       "Exit status: the program's own exit code when it ends (0; intro: 203 out of memory, 255 after "
       "Ctrl-Break), 2 bad usage or input file, 3 no display, 4 an output could not be written, 124 time "
-      "limit reached, 125 window closed, 130 SIGINT, 143 SIGTERM.");
+      "limit reached, 125 window closed, 130 SIGINT, 143 SIGTERM.\n\n"
+      "Window keys (never passed to the program): Alt+Enter fullscreen, Alt+Pause pause and resume, "
+      "Ctrl+F5 screenshot, Ctrl+F6 start or stop a GIF recording, Ctrl+F11 slower, Ctrl+F12 faster.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

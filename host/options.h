@@ -30,6 +30,8 @@ struct HostOptions {
   bool integer_scaling = false;          // --integer-scaling
   bool fullscreen = false;               // --fullscreen
   int window_scale = 3;                  // --window-scale: initial size in multiples of 320x240
+  std::string capture_dir = "capture";   // --capture-dir: where Ctrl+F5 and Ctrl+F6 write
+  bool pause_on_focus_loss = false;      // --pause-on-focus-loss
 };
 
 struct ProgramInfo {

@@ -46,6 +46,7 @@ bool WindowDisplay::Open(const char* title, int client_width, int client_height,
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  title_ = title;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width, client_height, flags);
   if (window_ == nullptr) return Fail();
   // No vsync: presenting must not hold the emulation to the monitor's rate.
@@ -117,6 +118,12 @@ void WindowDisplay::ToggleFullscreen() {
   if (window_ == nullptr) return;
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowDisplay::SetTitle(const std::string& title) {
+  if (window_ == nullptr || title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowDisplay::Close() {

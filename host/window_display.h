@@ -24,6 +24,8 @@ class WindowDisplay {
   // The window was resized, exposed or restored: the next Show draws.
   void Invalidate() { shown_valid_ = false; }
   void ToggleFullscreen();
+  // Sets the window's title (UTF-8) when it differs from the one on show.
+  void SetTitle(const std::string& title);
   void Close();
   const std::string& Error() const { return error_; }
 
@@ -38,6 +40,7 @@ class WindowDisplay {
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0;
   int texture_height_ = 0;
+  std::string title_;
   std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
   bool shown_valid_ = false;
   std::string error_;

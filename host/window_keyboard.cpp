@@ -1,4 +1,4 @@
-// Presses, releases, the break key and Alt+Enter from the real keyboard.
+// Presses, releases, the break key and the window's own chords from the real keyboard.
 #include "host/window_keyboard.h"
 
 #include "host/window_keys.h"
@@ -12,25 +12,33 @@ bool IsKnownScancode(SDL_Scancode scancode) {
 
 }  // namespace
 
-WindowKeyboard::Request WindowKeyboard::OnKeyDown(const SDL_KeyboardEvent& event, uint64_t time_ns) {
-  if (event.repeat != 0) return Request::kNone;  // the emulated keyboard repeats on its own
+HostAction WindowKeyboard::OnKeyDown(const SDL_KeyboardEvent& event, uint64_t time_ns, bool to_program) {
+  if (event.repeat != 0) return HostAction::kNone;  // the emulated keyboard repeats on its own
   const SDL_Scancode scancode = event.keysym.scancode;
-  if (!IsKnownScancode(scancode)) return Request::kNone;
-  if (scancode == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0) {
-    // Neither this Enter nor its release is the program's; the Alt it already saw is
-    // released now, as the switch may swallow the real release.
-    Release(SDL_SCANCODE_LALT, time_ns);
-    Release(SDL_SCANCODE_RALT, time_ns);
-    return Request::kToggleFullscreen;
+  if (!IsKnownScancode(scancode)) return HostAction::kNone;
+  const HostAction action = HostActionForKey(scancode, event.keysym.mod);
+  if (action != HostAction::kNone) {
+    // Neither this key nor its release is the program's; the modifiers it already saw are
+    // released now, as the action (a fullscreen switch, a pause) may swallow the real release.
+    const uint16_t modifiers = HostActionModifiers(action);
+    if ((modifiers & KMOD_ALT) != 0) {
+      Release(SDL_SCANCODE_LALT, time_ns);
+      Release(SDL_SCANCODE_RALT, time_ns);
+    }
+    if ((modifiers & KMOD_CTRL) != 0) {
+      Release(SDL_SCANCODE_LCTRL, time_ns);
+      Release(SDL_SCANCODE_RCTRL, time_ns);
+    }
+    return action;
   }
-  if (pressed_[scancode] != Key::kNone) return Request::kNone;
+  if (!to_program || pressed_[scancode] != Key::kNone) return HostAction::kNone;
   Key key = KeyFromSdlScancode(scancode);
   const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
   if (ctrl && (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK)) key = Key::kCtrlBreak;
-  if (key == Key::kNone) return Request::kNone;
+  if (key == Key::kNone) return HostAction::kNone;
   pressed_[scancode] = key;
   ScheduleKeyEvent({time_ns, key, true});
-  return Request::kNone;
+  return HostAction::kNone;
 }
 
 void WindowKeyboard::OnKeyUp(const SDL_KeyboardEvent& event, uint64_t time_ns) {

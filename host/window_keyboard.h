@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+#include "host/window_hotkeys.h"
 #include "pc/model/keyboard.h"
 
 class WindowKeyboard {
  public:
-  enum class Request { kNone, kToggleFullscreen };
-
-  // Schedules the emulated press at `time_ns`; Alt+Enter instead asks for the fullscreen switch.
-  Request OnKeyDown(const SDL_KeyboardEvent& event, uint64_t time_ns);
+  // Schedules the emulated press at `time_ns`, or returns the host action of a chord of the
+  // window's own (window_hotkeys.h), which the program never sees. With `to_program` false
+  // (the run is paused) other presses are dropped; releases always go through.
+  HostAction OnKeyDown(const SDL_KeyboardEvent& event, uint64_t time_ns, bool to_program = true);
   void OnKeyUp(const SDL_KeyboardEvent& event, uint64_t time_ns);
   // Releases every key this window pressed (focus lost: their releases go elsewhere).
   void ReleaseAll(uint64_t time_ns);

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # The window host on a virtual X server (Xvfb): a real window opens and shows the display at
 # 4:3, keys from a script and from the X keyboard reach the program, its exit code comes
-# back, and closing the window stops it with status 125.
+# back, and closing the window stops it with status 125. The window's own keys: Ctrl+F5
+# writes screenshots that show the program's picture, Ctrl+F6 a GIF, Alt+Pause stops
+# emulated time, and none of them (nor Ctrl+F11, Ctrl+F12, Alt+Enter) reaches the program.
+# --record in the window gives what a headless run records.
 #
-#   window_host_test.sh <fontdemo binary> <request_window_close binary>
+#   window_host_test.sh <fontdemo binary> <request_window_close binary> <capture_check binary>
 #
-# fontdemo waits for any key in mode 13h, then exits 0.
+# fontdemo waits for any key in mode 13h, then exits 0: a key that reached it ends it.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside-x-server ]]; then
-  if [[ $# -ne 2 ]]; then
-    echo "usage: $0 <fontdemo binary> <request_window_close binary>" >&2
+  if [[ $# -ne 3 ]]; then
+    echo "usage: $0 <fontdemo binary> <request_window_close binary> <capture_check binary>" >&2
     exit 2
   fi
-  for tool in xvfb-run xdotool xwininfo import convert; do
+  for tool in xvfb-run xdotool xwininfo import convert compare identify; do
     # 77: skipped (ctest SKIP_RETURN_CODE); the project's setup script installs these.
     command -v "$tool" >/dev/null || { echo "window_host_test: $tool is not installed; skipped" >&2; exit 77; }
   done
   # timeout ends xvfb-run (and with it the X server) by its id if anything hangs.
-  timeout --kill-after=10 180 xvfb-run -a -s "-screen 0 1024x768x24" "$BASH" "$0" --inside-x-server "$1" "$2"
+  timeout --kill-after=10 240 xvfb-run -a -s "-screen 0 1024x768x24" "$BASH" "$0" --inside-x-server "$1" "$2" "$3"
   exit $?
 fi
 
@@ -28,24 +31,32 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fontdemo=$2
 request_window_close=$3
+capture_check=$4
 name=$(basename "$fontdemo")
 work=$(mktemp -d)
 program_pid=""
+other_pid=""
 failed=false
 
-# Ends the program started last, by its id, if it still runs: SIGTERM, then after 10 s SIGKILL.
-stop_program() {
-  [[ -n "$program_pid" ]] || return 0
-  kill "$program_pid" 2>/dev/null || true
+# Ends the process $1, by its id, if it still runs: SIGTERM, then after 10 s SIGKILL.
+stop_pid() {
+  [[ -n "$1" ]] || return 0
+  kill "$1" 2>/dev/null || true
   local deadline=$((SECONDS + 10))
-  while kill -0 "$program_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-  kill -KILL "$program_pid" 2>/dev/null || true
-  wait "$program_pid" 2>/dev/null || true
+  while kill -0 "$1" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# Ends the program started last.
+stop_program() {
+  stop_pid "$program_pid"
   program_pid=""
 }
 
 cleanup() {
   stop_program
+  stop_pid "$other_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,10 +73,51 @@ start_program() {
   program_pid=$!
 }
 
-# Prints the program's window id once it is mapped; fails after 15 s.
+# Prints the window id of the process $1 (the program started last) once it is mapped;
+# fails after 15 s.
 find_window() {
-  timeout 15 xdotool search --sync --onlyvisible --name "^${name}\$" | head -n 1
+  timeout 15 xdotool search --sync --onlyvisible --pid "${1:-$program_pid}" | head -n 1
 }
+
+# Gives the window $1 the keyboard focus.
+focus_window() {
+  timeout 10 xdotool windowfocus --sync "$1" || true
+}
+
+# Types a key chord into the focused window.
+press() {
+  timeout 10 xdotool key --delay 100 "$1"
+}
+
+# Waits up to $3 seconds until the title of the window $1 is $2.
+wait_for_title() {
+  local deadline=$((SECONDS + $3))
+  while ((SECONDS < deadline)); do
+    [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $3 seconds until the file $1 holds the line $2.
+wait_for_line() {
+  local deadline=$((SECONDS + $3))
+  while ((SECONDS < deadline)); do
+    grep -qxF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Milliseconds of the wall clock, and sleeping until $1 ms after the moment $2.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+sleep_until() {
+  local left=$(($2 + $1 - $(now_ms)))
+  ((left > 0)) && sleep "$(awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  return 0
+}
+
+program_running() { kill -0 "$program_pid" 2>/dev/null; }
 
 # Waits up to $1 seconds for the program to end; sets exit_status.
 wait_for_exit() {
@@ -133,10 +185,14 @@ ratio_near() {
 start_program
 window=$(find_window || true)
 if [[ -z "$window" ]]; then
-  fail "no window named '$name' appeared; stderr: $(cat "$work/stderr")"
+  fail "no window appeared; stderr: $(cat "$work/stderr")"
   exit 1
 fi
-pass "a window named '$name' opened"
+if [[ "$(xdotool getwindowname "$window")" == "$name" ]]; then
+  pass "a window named '$name' opened"
+else
+  fail "the window is named '$(xdotool getwindowname "$window")', not '$name'"
+fi
 
 # A 4:3 picture fills a wide window's height and a tall window's width: from the tall to the
 # wide window it grows by (4 x wide height) / (3 x tall width) across and down, and so does
@@ -199,6 +255,220 @@ else
   else
     fail "the typed key gave status $exit_status; stderr: $(cat "$work/stderr")"
   fi
+fi
+
+# --- The window's own keys never reach the program; screenshots and a GIF --------------
+capture=$work/capture
+start_program --capture-dir "$capture"
+window=$(find_window || true)
+if [[ -z "$window" ]]; then
+  fail "no window for the host keys"
+else
+  focus_window "$window"
+  shot=$capture/$name-0001.png
+  shot_4x3=$capture/$name-0001-4x3.png
+  press ctrl+F5
+  if wait_for_line "$work/stdout" "$name: screenshot $shot (and $shot_4x3)" 10; then
+    pass "Ctrl+F5 reports its screenshot on stdout"
+  else
+    fail "no screenshot line on stdout: $(cat "$work/stdout") $(cat "$work/stderr")"
+  fi
+  wait_for_title "$window" "$name - screenshot $name-0001.png" 5 || fail "no screenshot note in the title"
+  # The note of each key, in turn: each key was seen by the host.
+  for step in "ctrl+F12:speed 125%" "ctrl+F11:speed 100%" "alt+Pause:paused" "alt+Pause:resumed"; do
+    press "${step%%:*}"
+    wait_for_title "$window" "$name - ${step#*:}" 5 || fail "${step%%:*} did not show '${step#*:}' in the title"
+  done
+  press alt+Return
+  press alt+Return
+  press ctrl+F6
+  wait_for_line "$work/stdout" "$name: recording $capture/$name-0001.gif" 10 || fail "Ctrl+F6 started no recording"
+  sleep 1
+  press ctrl+F6
+  wait_for_line "$work/stdout" "$name: recorded $capture/$name-0001.gif" 10 || fail "Ctrl+F6 did not end the recording"
+  sleep 1
+  if program_running; then
+    pass "Ctrl+F5, Ctrl+F6, Ctrl+F11, Ctrl+F12, Alt+Pause and Alt+Enter did not reach the program"
+  else
+    fail "a host key reached the program, which ended; stderr: $(cat "$work/stderr")"
+  fi
+  press space
+  wait_for_exit 15
+  [[ "$exit_status" == 0 ]] || fail "a key after the host keys gave status $exit_status, not 0"
+
+  description=$("$capture_check" describe "$shot" || true)
+  used=" $(sed -n 's/^used //p' <<<"$description") "
+  if grep -qx "size 320x200" <<<"$description" && grep -qx "entry 15 255 255 255" <<<"$description" &&
+    [[ "$used" == *" 9 "* && "$used" == *" 13 "* && "$used" == *" 14 "* && "$used" == *" 15 "* ]]; then
+    pass "the screenshot is 320x200 with the four lines' colours 15, 14, 13 and 9, and 15 is white"
+  else
+    fail "the screenshot does not show the font demo: $description"
+  fi
+  "$fontdemo" --headless --keys 1:tap:space --screenshot "0.5:$work/reference.png" >/dev/null 2>&1 ||
+    fail "the headless reference run failed"
+  if "$capture_check" same "$shot" "$work/reference.png"; then
+    pass "the screenshot is the picture a headless run shows"
+  else
+    fail "the screenshot differs from the headless picture"
+  fi
+  if "$capture_check" enlargement "$shot" "$shot_4x3" >/dev/null; then
+    pass "the -4x3 screenshot is the same picture at 1600x1200"
+  else
+    fail "the -4x3 screenshot is not the picture at 1600x1200: $("$capture_check" enlargement "$shot" "$shot_4x3")"
+  fi
+  if [[ "$(identify -format "%m\n" "$capture/$name-0001.gif" 2>/dev/null | head -n 1)" == GIF ]]; then
+    pass "Ctrl+F6 wrote a GIF"
+  else
+    fail "$capture/$name-0001.gif is no GIF"
+  fi
+fi
+
+# --- Alt+Pause stops emulated time -------------------------------------------------------
+# The key is due at 3 s of emulated time; paused at about 1 s, the program is still there
+# at 4.5 s, and after the resume it still needs the rest of its 3 s.
+started=$(now_ms)
+start_program --keys 3:tap:space
+window=$(find_window || true)
+if [[ -z "$window" ]]; then
+  fail "no window for the pause"
+else
+  focus_window "$window"
+  sleep_until 1000 "$started"
+  press alt+Pause
+  wait_for_title "$window" "$name - paused" 5 || fail "no 'paused' in the title"
+  sleep_until 4500 "$started"
+  if program_running; then
+    pass "paused at about 1 s, the program still runs at 4.5 s (its key was due at 3 s)"
+  else
+    fail "the program ended while paused"
+  fi
+  resumed=$(now_ms)
+  press alt+Pause
+  wait_for_exit 15
+  ran_ms=$(($(now_ms) - resumed))
+  if [[ "$exit_status" == 0 ]] && ((ran_ms >= 1000)); then
+    pass "after Alt+Pause again it ends with status 0, ${ran_ms} ms later"
+  else
+    fail "after the resume: status $exit_status after ${ran_ms} ms (0 after 1 s or more expected)"
+  fi
+fi
+
+# --- Closing the window while paused ------------------------------------------------------
+start_program
+window=$(find_window || true)
+if [[ -n "$window" ]]; then
+  focus_window "$window"
+  press alt+Pause
+  wait_for_title "$window" "$name - paused" 5 || fail "no 'paused' in the title"
+  "$request_window_close" "$window"
+  wait_for_exit 15
+  if [[ "$exit_status" == 125 ]]; then
+    pass "closing the paused window ends the run with status 125"
+  else
+    fail "closing the paused window gave status $exit_status"
+  fi
+else
+  fail "no window to close while paused"
+fi
+
+# --- --pause-on-focus-loss ----------------------------------------------------------------
+# Another window, open before, takes the focus at about 1 s: the program's key, due at 3 s,
+# waits until the focus comes back.
+"$fontdemo" >/dev/null 2>&1 &
+other_pid=$!
+other_window=$(find_window "$other_pid" || true)
+started=$(now_ms)
+start_program --pause-on-focus-loss --keys 3:tap:space
+window=$(find_window || true)
+if [[ -n "$window" && -n "$other_window" ]]; then
+  focus_window "$window"
+  sleep_until 1000 "$started"
+  focus_window "$other_window"
+  if wait_for_title "$window" "$name - paused" 5; then
+    pass "the window pauses when it loses the focus"
+  else
+    fail "no pause on focus loss (title '$(xdotool getwindowname "$window")')"
+  fi
+  sleep_until 4500 "$started"
+  program_running || fail "the program ended while its window had no focus"
+  focus_window "$window"
+  wait_for_exit 15
+  if [[ "$exit_status" == 0 ]]; then
+    pass "with the focus back it runs on and ends with status 0"
+  else
+    fail "with the focus back: status $exit_status"
+  fi
+else
+  fail "no windows for --pause-on-focus-loss"
+fi
+stop_pid "$other_pid"
+other_pid=""
+
+# --- A capture folder that cannot be written ----------------------------------------------
+echo "not a folder" >"$work/plain-file"
+start_program --capture-dir "$work/plain-file/capture"
+window=$(find_window || true)
+if [[ -n "$window" ]]; then
+  focus_window "$window"
+  press ctrl+F5
+  deadline=$((SECONDS + 10))
+  while [[ ! -s "$work/stderr" ]] && ((SECONDS < deadline)); do sleep 0.1; done
+  sleep 0.5
+  if [[ "$(wc -l <"$work/stderr")" == 1 ]] && grep -q "no screenshot: .*plain-file" "$work/stderr" && program_running; then
+    pass "an unwritable capture folder gives one line on stderr and the run goes on"
+  else
+    fail "unwritable capture folder: stderr '$(cat "$work/stderr")'"
+  fi
+  press space
+  wait_for_exit 15
+  [[ "$exit_status" == 0 ]] || fail "after the failed screenshot: status $exit_status"
+  [[ "$(cat "$work/plain-file")" == "not a folder" ]] || fail "the file in the folder's place changed"
+else
+  fail "no window for the unwritable capture folder"
+fi
+
+# --- --record: the same recording as headless; nothing left by a stopped run --------------
+start_program --record "$work/window.gif" --keys 1:tap:space
+wait_for_exit 20
+if [[ "$exit_status" == 0 ]] && grep -qxF "$name: recorded $work/window.gif" "$work/stderr"; then
+  "$fontdemo" --headless --record "$work/headless.gif" --keys 1:tap:space 2>/dev/null
+  mkdir "$work/window-frames" "$work/headless-frames"
+  convert "$work/window.gif" -coalesce "$work/window-frames/%04d.png"
+  convert "$work/headless.gif" -coalesce "$work/headless-frames/%04d.png"
+  same=true
+  [[ "$(identify -format "%T " "$work/window.gif")" == "$(identify -format "%T " "$work/headless.gif")" ]] || same=false
+  [[ "$(ls "$work/window-frames")" == "$(ls "$work/headless-frames")" ]] || same=false
+  for frame in "$work"/window-frames/*.png; do
+    [[ "$same" == true ]] || break
+    differing=$(compare -metric AE "$frame" "$work/headless-frames/$(basename "$frame")" null: 2>&1 | awk '{print $1}' || true)
+    [[ "$differing" == 0 ]] || same=false
+  done
+  if [[ "$same" == true ]]; then
+    pass "--record in the window gives the frames and delays of a headless recording"
+  else
+    fail "the window's recording differs from the headless one"
+  fi
+else
+  fail "--record in the window: status $exit_status; stderr: $(cat "$work/stderr")"
+fi
+
+start_program --record "$work/closed.gif"
+window=$(find_window || true)
+[[ -n "$window" ]] && "$request_window_close" "$window"
+wait_for_exit 15
+if [[ "$exit_status" == 125 ]] && ! compgen -G "$work/closed*" >/dev/null; then
+  pass "closing the window leaves no recording"
+else
+  fail "closing a recording window: status $exit_status, files: $(ls "$work")"
+fi
+start_program --record "$work/terminated.gif"
+find_window >/dev/null || true
+kill -TERM "$program_pid"
+wait_for_exit 15
+if [[ "$exit_status" == 143 ]] && ! compgen -G "$work/terminated*" >/dev/null; then
+  pass "SIGTERM leaves no recording"
+else
+  fail "SIGTERM while recording: status $exit_status, files: $(ls "$work")"
 fi
 
 if [[ "$failed" == true ]]; then

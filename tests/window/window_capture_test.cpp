@@ -1,0 +1,121 @@
+// Screenshots into the capture folder: the indexed picture and its 4:3 RGB enlargement,
+// both decoded and compared with the frame, and no file left by a failed one.
+#include "host/window_capture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "host/capture.h"
+#include "host/display_canvas.h"
+#include "tests/support/run_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<Frame> TestFrame() {
+  auto frame = std::make_unique<Frame>();
+  frame->mode = 0x13;
+  frame->width = 320;
+  frame->height = 200;
+  for (int i = 0; i < 320 * 200; ++i) frame->pixels[i] = static_cast<uint8_t>((i % 320) ^ (i / 320 * 7));
+  for (int i = 0; i < 768; ++i) frame->dac[i] = static_cast<uint8_t>((i * 5) & 0x3F);
+  return frame;
+}
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+bool ReadRgbPng(const std::string& path, RgbImage& image) {
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.resize(PNG_IMAGE_SIZE(png));
+  const bool read = png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) != 0;
+  png_image_free(&png);
+  return read;
+}
+
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(WriteScreenshot, WritesTheIndexedPictureAndItsAspectCorrectEnlargement) {
+  const std::string dir = MakeTempDir("screenshot") + "/capture";
+  const std::unique_ptr<Frame> frame = TestFrame();
+  CaptureNames names;
+  std::string error;
+  ASSERT_TRUE(WriteScreenshot(CaptureFolder(dir, "fontdemo"), *frame, names, error)) << error;
+  EXPECT_EQ(names.paths, (std::vector<std::string>{dir + "/fontdemo-0001.png", dir + "/fontdemo-0001-4x3.png"}));
+
+  IndexedImage indexed;
+  ASSERT_TRUE(ReadIndexedPng(names.paths[0], indexed, error)) << error;
+  const IndexedImage expected = FrameToImage(*frame);
+  EXPECT_EQ(indexed.width, 320);
+  EXPECT_EQ(indexed.height, 200);
+  EXPECT_TRUE(indexed.pixels == expected.pixels);
+  EXPECT_TRUE(indexed.palette == expected.palette);
+
+  RgbImage rgb;
+  ASSERT_TRUE(ReadRgbPng(names.paths[1], rgb));
+  EXPECT_EQ(rgb.width, kAspectWidth);
+  EXPECT_EQ(rgb.height, kAspectHeight);
+  std::vector<uint8_t> expected_rgb;
+  FrameToAspectRgb(*frame, expected_rgb);
+  EXPECT_TRUE(rgb.pixels == expected_rgb);
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"fontdemo-0001.png", "fontdemo-0001-4x3.png"}));
+}
+
+TEST(WriteScreenshot, TheNextShotTakesTheNextNumber) {
+  const std::string dir = MakeTempDir("screenshot-next");
+  const std::unique_ptr<Frame> frame = TestFrame();
+  const CaptureFolder folder(dir, "intro");
+  CaptureNames first, second;
+  std::string error;
+  ASSERT_TRUE(WriteScreenshot(folder, *frame, first, error)) << error;
+  frame->pixels[0] ^= 1;
+  ASSERT_TRUE(WriteScreenshot(folder, *frame, second, error)) << error;
+  EXPECT_EQ(second.paths[0], dir + "/intro-0002.png");
+  IndexedImage image;
+  ASSERT_TRUE(ReadIndexedPng(first.paths[0], image, error)) << error;
+  EXPECT_EQ(image.pixels[0], frame->pixels[0] ^ 1) << "the first shot is as it was";
+}
+
+// The second file cannot be written (a folder sits where its temporary file goes): the
+// first, already written, goes again, and so do both reserved names.
+TEST(WriteScreenshot, AFailedShotLeavesNoFile) {
+  const std::string dir = MakeTempDir("screenshot-fails");
+  fs::create_directory(dir + "/intro-0001-4x3.png.partial");
+  const std::unique_ptr<Frame> frame = TestFrame();
+  CaptureNames names;
+  std::string error;
+  EXPECT_FALSE(WriteScreenshot(CaptureFolder(dir, "intro"), *frame, names, error));
+  EXPECT_NE(error.find("intro-0001-4x3.png"), std::string::npos) << error;
+  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"intro-0001-4x3.png.partial"});
+}
+
+TEST(WriteScreenshot, AnUnwritableFolderGivesTheReason) {
+  const std::string dir = MakeTempDir("screenshot-unwritable");
+  std::ofstream(dir + "/file") << "x";
+  const std::unique_ptr<Frame> frame = TestFrame();
+  CaptureNames names;
+  std::string error;
+  EXPECT_FALSE(WriteScreenshot(CaptureFolder(dir + "/file/capture", "intro"), *frame, names, error));
+  EXPECT_NE(error.find("file/capture"), std::string::npos) << error;
+  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"file"});
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The window host's --record checks come before the window: a recording that cannot be
+// made gives one line and status 4 even where no window could open (no display is set).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/run_process.h"
+
+namespace {
+
+struct RecordCase {
+  const char* name;
+  std::string file;            // under the test's folder
+  bool with_path;              // PATH as the tests have it, else one without ffmpeg
+  const char* named;           // what the line names
+};
+
+class WindowRecordOptionTest : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(WindowRecordOptionTest, FailsBeforeTheWindowWithOneLineAndStatus4) {
+  const RecordCase& c = GetParam();
+  const std::string dir = MakeTempDir(std::string("window-record-") + c.name);
+  const char* path = std::getenv("PATH");
+  const std::vector<std::string> environment = {
+      c.with_path ? std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin") : "PATH=" + dir};
+  const ProcessResult result =
+      RunProcess({FONTDEMO_BINARY, "--record", dir + "/" + c.file, "--keys", "0.1:tap:space"}, 60, environment);
+  EXPECT_EQ(result.exit_status, 4) << result.err;
+  EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_TRUE(result.out.empty()) << result.out;
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no partial file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, WindowRecordOptionTest,
+    testing::Values(RecordCase{"missing-folder", "missing/run.gif", true, "missing/run.gif"},
+                    RecordCase{"no-ffmpeg", "run.mp4", false, "ffmpeg"},
+                    RecordCase{"unknown-kind", "run.avi", true, "run.avi"}),
+    [](const testing::TestParamInfo<RecordCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
+    });
+
+}  // namespace

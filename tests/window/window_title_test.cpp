@@ -1,0 +1,56 @@
+// The window title: the program's name, its states, and notes that last two seconds.
+#include "host/window_title.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+constexpr const char* kDash = " - ";
+
+struct TitleCase {
+  bool paused;
+  bool recording;
+  const char* note;       // shown at 1 s, or none
+  uint64_t at_ns;         // when the title is read
+  std::string expected;   // after "intro"
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out) {
+  *out << (c.paused ? "paused" : "running") << (c.recording ? ", recording" : "") << ", note "
+       << (c.note != nullptr ? c.note : "none") << " at " << c.at_ns << " ns";
+}
+
+class WindowTitleTest : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(WindowTitleTest, ShowsTheNoteWhileItLastsThenTheState) {
+  const TitleCase& c = GetParam();
+  WindowTitle title("intro");
+  title.SetPaused(c.paused);
+  title.SetRecording(c.recording);
+  if (c.note != nullptr) title.Note(c.note, 1000000000);
+  EXPECT_EQ(title.Text(c.at_ns), "intro" + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, WindowTitleTest,
+    testing::Values(TitleCase{false, false, nullptr, 0, ""},
+                    TitleCase{true, false, nullptr, 0, std::string(kDash) + "paused"},
+                    TitleCase{false, true, nullptr, 0, std::string(kDash) + "recording"},
+                    TitleCase{true, true, nullptr, 0, std::string(kDash) + "paused, recording"},
+                    TitleCase{false, false, "speed 150%", 1000000000, std::string(kDash) + "speed 150%"},
+                    TitleCase{false, false, "speed 150%", 2999999999, std::string(kDash) + "speed 150%"},
+                    TitleCase{false, false, "speed 150%", 3000000000, ""},
+                    TitleCase{true, false, "speed 150%", 2000000000, std::string(kDash) + "speed 150%"},
+                    TitleCase{true, false, "speed 150%", 3000000000, std::string(kDash) + "paused"}));
+
+TEST(WindowTitle, ALaterNoteReplacesTheFirstAndLastsItsOwnTwoSeconds) {
+  WindowTitle title("intro");
+  title.Note("speed 125%", 0);
+  title.Note("speed 150%", 1500000000);
+  EXPECT_EQ(title.Text(3000000000), std::string("intro") + kDash + "speed 150%");
+  EXPECT_EQ(title.Text(3500000000), "intro");
+}
+
+}  // namespace
