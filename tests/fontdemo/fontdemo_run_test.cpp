@@ -14,6 +14,7 @@
 #include "host/png_file.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/memory.h"
+#include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_machine.h"
 
@@ -21,25 +22,6 @@ namespace {
 
 constexpr uint64_t kMs = 1000000;
 constexpr uint64_t kSecond = 1000 * kMs;
-
-struct TraceRow {
-  uint64_t time_ns;
-  int mode;
-};
-
-std::vector<TraceRow> ReadTrace(const std::string& path) {
-  std::vector<TraceRow> rows;
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    uint64_t number = 0, time_ns = 0;
-    std::string mode;
-    fields >> number >> time_ns >> mode;
-    rows.push_back({time_ns, std::stoi(mode, nullptr, 16)});
-  }
-  return rows;
-}
 
 ProcessResult RunFontDemo(const std::string& dir, const std::string& keys, const std::string& until,
                           std::vector<std::string> extra = {}) {
@@ -172,7 +154,7 @@ TEST(FontDemoKeysTest, AnyKeyEndsTheWaitWithExitCodeZero) {
     const std::string dir = MakeTempDir("fontdemo-keys");
     const ProcessResult run = RunFontDemo(dir, c.keys, "10");
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    const std::vector<TraceRow> trace = ReadTrace(dir + "/trace.txt");
+    const std::vector<TraceEntry> trace = ReadTrace(dir + "/trace.txt");
     ASSERT_FALSE(trace.empty());
     // It waited for the key and ended within a refresh or two of it; the last refresh shows
     // the text screen it went back to.
@@ -193,7 +175,7 @@ TEST(FontDemoKeysTest, WithoutAKeyItKeepsWaiting) {
   const std::string dir = MakeTempDir("fontdemo-no-key");
   const ProcessResult run = RunFontDemo(dir, "", "5");
   EXPECT_EQ(run.exit_status, 124) << run.err;
-  const std::vector<TraceRow> trace = ReadTrace(dir + "/trace.txt");
+  const std::vector<TraceEntry> trace = ReadTrace(dir + "/trace.txt");
   ASSERT_FALSE(trace.empty());
   EXPECT_GE(trace.back().time_ns, 5 * kSecond - 15 * kMs);
   EXPECT_EQ(trace.back().mode, 0x13);

@@ -4,29 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "host/png_file.h"
+#include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 
 namespace {
 
 constexpr uint64_t kKeyTimeNs = 1500000000;  // the "1.5:tap:a" below
 constexpr int kScanCodeA = 0x1E;
-
-std::vector<std::vector<std::string>> ReadColumns(const std::string& path) {
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line)) {
-    std::vector<std::string> columns;
-    std::stringstream fields(line);
-    std::string field;
-    while (std::getline(fields, field, '\t')) columns.push_back(field);
-    rows.push_back(columns);
-  }
-  return rows;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream file(path);
@@ -56,34 +42,33 @@ TEST_F(PollerRun, TwoRunsGiveTheSameTrace) {
 TEST_F(PollerRun, RefreshesCome14268MicrosecondsApartAndTheDacChangesEachRetrace) {
   const std::string dir = MakeTempDir("poller-timing");
   ASSERT_EQ(Run(dir).exit_status, kScanCodeA);
-  const auto rows = ReadColumns(dir + "/trace.txt");
+  const std::vector<TraceEntry> rows = ReadTrace(dir + "/trace.txt");
   ASSERT_GT(rows.size(), 100u);
   for (size_t i = 1; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    ASSERT_EQ(rows[i].size(), 5u);
-    EXPECT_EQ(std::stoull(rows[i][0]), i);
-    EXPECT_EQ(rows[i][2], "03");
-    const double spacing_ms = (std::stod(rows[i][1]) - std::stod(rows[i - 1][1])) / 1e6;
+    EXPECT_EQ(rows[i].number, i);
+    EXPECT_EQ(rows[i].mode, 0x03u);
+    const double spacing_ms = static_cast<double>(rows[i].time_ns - rows[i - 1].time_ns) / 1e6;
     EXPECT_NEAR(spacing_ms, 14.268, 0.0005);
-    EXPECT_NE(rows[i][4], rows[i - 1][4]) << "the program steps DAC entry 0 once per retrace";
+    EXPECT_NE(rows[i].dac_crc, rows[i - 1].dac_crc) << "the program steps DAC entry 0 once per retrace";
   }
 }
 
 TEST_F(PollerRun, AScriptedKeyReachesPort60AtItsEmulatedTime) {
   const std::string dir = MakeTempDir("poller-key");
   ASSERT_EQ(Run(dir).exit_status, kScanCodeA);
-  const auto reads = ReadColumns(dir + "/ports.txt");
+  const std::vector<PortSample> reads = ReadPortLog(dir + "/ports.txt");
   ASSERT_FALSE(reads.empty());
   uint64_t previous_ns = 0;
-  for (const auto& read : reads) {
-    const uint64_t time_ns = std::stoull(read[0]);
-    if (read[1] == "1e") {
+  for (const PortSample& read : reads) {
+    const uint64_t time_ns = read.time_ns;
+    if (read.value == 0x1E) {
       EXPECT_GE(time_ns, kKeyTimeNs);
       EXPECT_LT(previous_ns, kKeyTimeNs);
       EXPECT_LT(time_ns - kKeyTimeNs, 5000u) << "the program polls port 60h every few microseconds";
       return;
     }
-    EXPECT_EQ(read[1], "00") << "no key before the script's";
+    EXPECT_EQ(read.value, 0x00) << "no key before the script's";
     previous_ns = time_ns;
   }
   FAIL() << "the key never reached port 60h";
@@ -94,15 +79,14 @@ TEST_F(PollerRun, AProgramThatDoesNotEndStopsAtTheTimeLimit) {
   const ProcessResult result = RunProcess({POLLER_BINARY, "--headless", "--until", "0.5", "--trace", dir + "/t.txt"});
   EXPECT_EQ(result.exit_status, 124);
   EXPECT_NE(result.err.find("did not end within 0.500 s"), std::string::npos) << result.err;
-  const auto rows = ReadColumns(dir + "/t.txt");
-  EXPECT_EQ(rows.size(), 35u) << "0.5 s holds 35 refreshes";
+  EXPECT_EQ(ReadTrace(dir + "/t.txt").size(), 35u) << "0.5 s holds 35 refreshes";
 }
 
 TEST_F(PollerRun, CapturesAreIndexedImagesOfTheDisplayWithTheDacAsPalette) {
   const std::string dir = MakeTempDir("poller-captures");
   ASSERT_EQ(Run(dir, {"--frames", dir + "/frames", "--screenshot", "0.2:" + dir + "/prompt.png"}).exit_status,
             kScanCodeA);
-  const auto rows = ReadColumns(dir + "/trace.txt");
+  const std::vector<TraceEntry> rows = ReadTrace(dir + "/trace.txt");
   size_t frames = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir + "/frames")) {
     frames += entry.path().extension() == ".png";

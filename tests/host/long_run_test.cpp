@@ -2,8 +2,7 @@
 // passes came before, and the run still ends normally on Esc with the credit line.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 
 namespace {
@@ -24,18 +23,17 @@ TEST(LongRun, FiveMinutesOfScenesKeepEveryPassAt201Frames) {
 
   // A cycle's reads: 200 in the title loop (the frame that ends it by count reads nothing),
   // one after it, 200 in the greetings loop, and two back to back after that.
-  std::ifstream log(dir + "/ports.txt");
-  uint64_t time_ns = 0, previous_ns = 0;
-  std::string value;
+  uint64_t previous_ns = 0;
   int reads_in_cycle = 0, complete_cycles = 0;
-  while (log >> time_ns >> value) {
+  for (const PortSample& read : ReadPortLog(dir + "/ports.txt")) {
     ++reads_in_cycle;
-    if (previous_ns != 0 && time_ns - previous_ns < kBackToBackNs && time_ns < kEmulatedSeconds * 1000000000ULL) {
-      EXPECT_EQ(reads_in_cycle, 403) << "cycle " << complete_cycles << " ending at " << time_ns << " ns";
+    if (previous_ns != 0 && read.time_ns - previous_ns < kBackToBackNs &&
+        read.time_ns < kEmulatedSeconds * 1000000000ULL) {
+      EXPECT_EQ(reads_in_cycle, 403) << "cycle " << complete_cycles << " ending at " << read.time_ns << " ns";
       ++complete_cycles;
       reads_in_cycle = 0;
     }
-    previous_ns = time_ns;
+    previous_ns = read.time_ns;
   }
   // About 5.75 s a cycle.
   EXPECT_GE(complete_cycles, kEmulatedSeconds / 6);

@@ -13,28 +13,12 @@
 #include "host/capture.h"
 #include "host/display_canvas.h"
 #include "host/png_file.h"
+#include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 
 namespace {
 
 constexpr uint64_t kTickNs = 10000000;
-
-struct TraceRow {
-  uint64_t number, time_ns;
-};
-
-std::vector<TraceRow> ReadTrace(const std::string& path) {
-  std::vector<TraceRow> rows;
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    TraceRow row{};
-    fields >> row.number >> row.time_ns;
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // A capture as 8-bit RGB on the 640x400 recording canvas.
 std::vector<uint8_t> CaptureOnCanvas(const std::string& png) {
@@ -100,10 +84,10 @@ TEST(Recording, TheGifHoldsThePicturesTheDisplayShowedWithTheirTiming) {
       RunProcess({INTRO_BINARY, "--headless", "--keys", "1.5:down:esc", "--until", "20", "--record", dir + "/run.gif",
                   "--frames", dir + "/frames", "--trace", dir + "/trace.txt"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  const std::vector<TraceRow> trace = ReadTrace(dir + "/trace.txt");
+  const std::vector<TraceEntry> trace = ReadTrace(dir + "/trace.txt");
   ASSERT_GT(trace.size(), 100u);
   std::map<uint64_t, uint64_t> refresh_at_tick;  // tick -> refresh number
-  for (const TraceRow& row : trace) refresh_at_tick[(row.time_ns - trace[0].time_ns + kTickNs / 2) / kTickNs] = row.number;
+  for (const TraceEntry& row : trace) refresh_at_tick[(row.time_ns - trace[0].time_ns + kTickNs / 2) / kTickNs] = row.number;
 
   int width = 0, height = 0;
   const std::vector<GifPicture> pictures = DecodeGif(dir + "/run.gif", width, height);

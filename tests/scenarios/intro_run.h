@@ -8,24 +8,8 @@
 #include <vector>
 
 #include "host/png_file.h"
+#include "tests/support/run_logs.h"
 #include "tests/scenes/scene_palettes.h"
-
-struct TraceEntry {
-  uint64_t number = 0;
-  uint64_t time_ns = 0;
-  unsigned mode = 0;
-  uint32_t pixels_crc = 0;
-  uint32_t dac_crc = 0;
-  bool operator==(const TraceEntry& o) const {
-    return number == o.number && time_ns == o.time_ns && mode == o.mode && pixels_crc == o.pixels_crc &&
-           dac_crc == o.dac_crc;
-  }
-};
-
-struct PortSample {
-  uint64_t time_ns = 0;
-  uint8_t value = 0;
-};
 
 // One item of a key script: "down", "up" or "tap" of a key name at an emulated time.
 struct KeyAction {
