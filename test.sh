@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
+# The real MS-DOS executables first: the DOSBox tests of both host builds run them.
+echo "== dos build"
+cmake --preset dos >/dev/null
+cmake --build --preset dos
 for preset in release asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev libgif-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
   xvfb xauth xdotool imagemagick
+  nasm dosbox
 )
 
 missing=()

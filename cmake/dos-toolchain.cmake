@@ -1,0 +1,27 @@
+# Real-mode MS-DOS on a 386: g++ in 16-bit mode (32-bit operations through prefixes),
+# nasm for the start-up, ld with our linker script writing the MZ header.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+
+find_program(VKR_DOS_CXX NAMES g++ REQUIRED)
+find_program(VKR_DOS_NASM NAMES nasm REQUIRED)
+find_program(VKR_DOS_LD NAMES ld.bfd ld REQUIRED)
+find_program(VKR_DOS_OBJCOPY NAMES objcopy REQUIRED)
+
+set(CMAKE_CXX_COMPILER ${VKR_DOS_CXX})
+set(CMAKE_ASM_NASM_COMPILER ${VKR_DOS_NASM})
+set(CMAKE_ASM_NASM_OBJECT_FORMAT elf32)
+set(CMAKE_LINKER ${VKR_DOS_LD})
+set(CMAKE_OBJCOPY ${VKR_DOS_OBJCOPY})
+
+# No host libraries, no start files; the compiler checks only compile.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_CXX_FLAGS_INIT
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pie -fno-pic \
+-fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables -fno-unwind-tables \
+-fno-threadsafe-statics -fno-use-cxa-atexit -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_LINKER> -m elf_i386 <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
