@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/window_geometry.h"
@@ -37,6 +38,13 @@ bool WindowDisplay::Open(const char* title, int client_width, int client_height,
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // With neither an X nor a Wayland display named, say so before SDL's drivers print their own
+  // complaints while they look for one.
+  const bool display_named = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!display_named && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    error_ = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
   video_started_ = true;
   if (IsInvisibleFallback(SDL_GetCurrentVideoDriver())) {

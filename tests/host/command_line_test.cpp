@@ -65,3 +65,15 @@ TEST(CommandLine, AnUnwritableOutputFailsBeforeAnythingRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, WithoutADisplayTheWindowFailsWithOneLineAndStatus3) {
+  const ProcessResult result = RunProcess({FONTDEMO_BINARY, "--until", "5"}, 60, {"PATH=/usr/bin:/bin", "HOME=/tmp"});
+  EXPECT_EQ(result.exit_status, 3);
+  EXPECT_NE(result.err.find("fontdemo: cannot open a window"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_TRUE(result.out.empty()) << "nothing ran: " << result.out;
+}
+
+}  // namespace
