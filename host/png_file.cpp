@@ -129,3 +129,46 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& e
   if (!ok) error = wrong_format ? path + " is not an 8-bit indexed PNG" : "cannot decode " + path;
   return ok;
 }
+
+namespace {
+
+bool DecodeRgbPng(FILE* file, RgbImage& image) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_set_palette_to_rgb(png);
+  png_set_strip_alpha(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(image.width) * 3) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  image.rgb.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
+  for (int y = 0; y < image.height; ++y) png_read_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3], nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool ok = DecodeRgbPng(file, image);
+  std::fclose(file);
+  if (!ok) error = "cannot decode " + path;
+  return ok;
+}

@@ -16,6 +16,15 @@ struct IndexedImage {
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
 bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& error);
 
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3, 8 bits each
+};
+
+// Reads any PNG as 8-bit RGB (palettes expanded, alpha and 16-bit depth stripped).
+bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error);
+
 // Writes an 8-bit RGB PNG (width * height * 3 bytes), also through a temporary file.
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  std::string& error);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,8 +16,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-
-#include <png.h>
 
 #include "tests/support/run_process.h"
 
@@ -283,13 +280,26 @@ bool DosBoxSession::TapKey(const std::string& key) { return Xdotool({"key", key}
 bool DosBoxSession::PressKey(const std::string& key) { return Xdotool({"keydown", key}); }
 bool DosBoxSession::ReleaseKey(const std::string& key) { return Xdotool({"keyup", key}); }
 
+namespace {
+
+// The 12 bytes of a PNG's IEND chunk: its length 0, its type, its CRC.
+bool EndsWithPngEndChunk(const std::string& path) {
+  static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file || file.tellg() < 12) return false;
+  file.seekg(-12, std::ios::end);
+  unsigned char tail[12];
+  return static_cast<bool>(file.read(reinterpret_cast<char*>(tail), 12)) && std::equal(tail, tail + 12, kEnd);
+}
+
+}  // namespace
+
 bool DosBoxSession::ScreenshotFile(std::string& path, std::string& error) {
   const std::string captures = dir_ + "/captures";
   const double deadline = MonotonicSeconds() + kScreenshotSeconds;
   // DOSBox may miss the key while it is still starting: ask again after a while. A late
   // answer to an earlier request is as good, being newer than every capture before.
   double next_request = 0;
-  std::uintmax_t last_size = 0;
   while (MonotonicSeconds() < deadline) {
     if (MonotonicSeconds() >= next_request) {
       if (!Xdotool({"key", "ctrl+F5"})) {
@@ -299,17 +309,12 @@ bool DosBoxSession::ScreenshotFile(std::string& path, std::string& error) {
       next_request = MonotonicSeconds() + kScreenshotRepeatSeconds;
     }
     const std::vector<std::string> files = NewCaptureFiles(captures, seen_captures_);
-    if (!files.empty()) {
-      // DOSBox writes a file in one go; it is complete once its size stays put. Of several
-      // new ones, the last is the newest.
-      std::error_code size_error;
-      const std::uintmax_t size = fs::file_size(files.back(), size_error);
-      if (!size_error && size != 0 && size == last_size) {
-        seen_captures_.insert(files.begin(), files.end());
-        path = files.back();
-        return true;
-      }
-      last_size = size_error ? 0 : size;
+    // Of several new files, the last is the newest; it is complete once it ends in the PNG
+    // end chunk (DOSBox may still be writing it, and may pause while it does).
+    if (!files.empty() && EndsWithPngEndChunk(files.back())) {
+      seen_captures_.insert(files.begin(), files.end());
+      path = files.back();
+      return true;
     }
     SleepSeconds(0.03);
   }
@@ -349,47 +354,4 @@ bool DosBoxSession::WaitForExit(double seconds) {
     SleepSeconds(0.05);
   }
   return false;
-}
-
-namespace {
-
-bool DecodeRgbPng(FILE* file, RgbImage& image) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_set_palette_to_rgb(png);
-  png_set_strip_alpha(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_read_update_info(png, info);
-  image.width = static_cast<int>(png_get_image_width(png, info));
-  image.height = static_cast<int>(png_get_image_height(png, info));
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(image.width) * 3) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  image.rgb.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
-  for (int y = 0; y < image.height; ++y) png_read_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3], nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-}  // namespace
-
-bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read " + path;
-    return false;
-  }
-  const bool ok = DecodeRgbPng(file, image);
-  std::fclose(file);
-  if (!ok) error = "cannot decode " + path;
-  return ok;
 }

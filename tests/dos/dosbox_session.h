@@ -24,14 +24,6 @@ int ReadExitCode(const std::string& path);
 
 std::string ReadFileBytes(const std::string& path);
 
-// Any 8-bit PNG (indexed or RGB) as RGB triples, 8 bits each.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error);
-
 class DosBoxSession {
  public:
   DosBoxSession() = default;
