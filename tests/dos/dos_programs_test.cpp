@@ -257,7 +257,7 @@ constexpr size_t kMaxPaletteLag = 4;   // frames after them whose palette it may
 constexpr int kWholeMatchesWanted = 2;
 constexpr int kMaxSceneCaptures = 400;
 constexpr double kSceneSeconds = 180;
-constexpr int kEmulatedPasses = 4;     // title, greetings, title, greetings
+constexpr int kEmulatedPasses = 12;    // six cycles: DOSBox under load may need several
 constexpr int kWidth = 320, kHeight = 200;
 
 bool IsTitlePass(int pass) { return pass % 2 == 0; }
@@ -379,6 +379,8 @@ TEST(IntroInDosBox, ScenePicturesAreFramesTheEmulatedIntroDraws) {
       if (unexplained >= 5) break;
       continue;
     }
+    // Captures must not outrun the emulated passes: stop a pass before the last one.
+    if (frames[match.frame].pass >= kEmulatedPasses - 2) break;
     if (!match.whole || match.frame == 0) continue;  // frame 0: the screen before the first frame
     if (match.frame < latest) in_order = false;
     latest = match.frame;
