@@ -83,92 +83,79 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
 
 namespace {
 
-bool DecodeIndexedPng(FILE* file, IndexedImage& image, bool& wrong_format) {
+enum class Decoded { kOk, kWrongFormat, kFailed };
+
+// libpng's header read, then `decode`, under libpng's error jump.
+template <typename Decode>
+Decoded DecodePng(FILE* file, Decode& decode) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return false;
+    return Decoded::kFailed;
   }
   png_init_io(png, file);
   png_read_info(png, info);
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
-    wrong_format = true;
-    png_destroy_read_struct(&png, &info, nullptr);
+  const Decoded result = decode(png, info);
+  if (result == Decoded::kOk) png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return result;
+}
+
+template <typename Decode>
+bool ReadPng(const std::string& path, Decode decode, const char* wrong_format, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  image.width = static_cast<int>(png_get_image_width(png, info));
-  image.height = static_cast<int>(png_get_image_height(png, info));
-  png_colorp colours = nullptr;
-  int count = 0;
-  png_get_PLTE(png, info, &colours, &count);
-  image.palette.assign(768, 0);
-  for (int i = 0; i < count && i < 256; ++i) {
-    image.palette[i * 3] = colours[i].red;
-    image.palette[i * 3 + 1] = colours[i].green;
-    image.palette[i * 3 + 2] = colours[i].blue;
-  }
-  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
-  for (int y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[static_cast<size_t>(y) * image.width], nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
+  const Decoded result = DecodePng(file, decode);
+  std::fclose(file);
+  if (result == Decoded::kWrongFormat) error = path + " " + wrong_format;
+  if (result == Decoded::kFailed) error = "cannot decode " + path;
+  return result == Decoded::kOk;
 }
 
 }  // namespace
 
 bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool wrong_format = false;
-  const bool ok = DecodeIndexedPng(file, image, wrong_format);
-  std::fclose(file);
-  if (!ok) error = wrong_format ? path + " is not an 8-bit indexed PNG" : "cannot decode " + path;
-  return ok;
+  const auto decode = [&image](png_structp png, png_infop info) {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+      return Decoded::kWrongFormat;
+    }
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    image.palette.assign(768, 0);
+    for (int i = 0; i < count && i < 256; ++i) {
+      image.palette[i * 3] = colours[i].red;
+      image.palette[i * 3 + 1] = colours[i].green;
+      image.palette[i * 3 + 2] = colours[i].blue;
+    }
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    for (int y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[static_cast<size_t>(y) * image.width], nullptr);
+    return Decoded::kOk;
+  };
+  return ReadPng(path, decode, "is not an 8-bit indexed PNG", error);
 }
-
-namespace {
-
-bool DecodeRgbPng(FILE* file, RgbImage& image) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_set_palette_to_rgb(png);
-  png_set_strip_alpha(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_read_update_info(png, info);
-  image.width = static_cast<int>(png_get_image_width(png, info));
-  image.height = static_cast<int>(png_get_image_height(png, info));
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(image.width) * 3) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  image.rgb.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
-  for (int y = 0; y < image.height; ++y) png_read_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3], nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-}  // namespace
 
 bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool ok = DecodeRgbPng(file, image);
-  std::fclose(file);
-  if (!ok) error = "cannot decode " + path;
-  return ok;
+  const auto decode = [&image](png_structp png, png_infop info) {
+    png_set_palette_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(image.width) * 3) return Decoded::kWrongFormat;
+    image.rgb.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
+    for (int y = 0; y < image.height; ++y) {
+      png_read_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3], nullptr);
+    }
+    return Decoded::kOk;
+  };
+  return ReadPng(path, decode, "is not a PNG that reads as 8-bit RGB", error);
 }
