@@ -40,7 +40,7 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
                  "Key script: comma-separated SECONDS:down:KEY, SECONDS:up:KEY or SECONDS:tap:KEY at emulated "
                  "seconds since power-on (keys: esc enter space a-z 0-9 f1-f12 up down left right lshift "
                  "lctrl lalt ctrl-break, and more)")
-      ->type_name("SPEC");
+      ->type_name("SCRIPT");
   app.add_option("--until", until, "Stop after this many emulated seconds if the program has not ended (status 124)")
       ->type_name("SECONDS");
   app.add_option("--trace", options.trace_path,
