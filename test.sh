@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: the release build, then the sanitizer build.
+# Builds everything and runs all tests: the DOS executables, the release and the sanitizer
+# builds with their test suites (DOSBox and window tests included), then keyboard fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
