@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -24,6 +27,34 @@ void Drain(int fd, std::string& into, bool& open) {
   } else {
     open = false;
   }
+}
+
+// The folders MakeTempDir made. They are removed when every test of the binary passed, and
+// kept for a look when one failed.
+class TempDirCleanup : public ::testing::Environment {
+ public:
+  void Add(const std::filesystem::path& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dirs_.push_back(dir);
+  }
+  void TearDown() override {
+    if (!::testing::UnitTest::GetInstance()->Passed()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& dir : dirs_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::filesystem::path> dirs_;
+};
+
+TempDirCleanup& Cleanup() {
+  static TempDirCleanup* cleanup =
+      static_cast<TempDirCleanup*>(::testing::AddGlobalTestEnvironment(new TempDirCleanup));
+  return *cleanup;
 }
 
 double MonotonicSeconds() {
@@ -92,5 +123,6 @@ std::string MakeTempDir(const std::string& name) {
                               ("vkr-test-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  Cleanup().Add(dir);
   return dir.string();
 }
