@@ -18,4 +18,4 @@ done
 echo "== keyboard fuzzing"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target key_fuzz
-bash scripts/run_fuzz.sh "${FUZZ_SECONDS:-120}"
+bash scripts/run_fuzz.sh "${FUZZ_SECONDS:-300}"
