@@ -1,7 +1,7 @@
 // Fuzzes the keyboard: any scan codes, presses and releases at any times, Ctrl-Break and
 // floods that overflow the BIOS buffer, fed to the intro or the font demo run headless to
-// an end or a time limit. A run must end with 0 or 255 (or reach the limit), and the intro
-// prints its credit line exactly when it ends with 0.
+// an end or a time limit. A run must end with 0 or 255 (or reach the limit), and an intro
+// that ends prints its credit line exactly when it ends with 0.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result.end == RunEnd::kExited && result.status != 0 && result.status != 255) {
     Violation("unexpected exit code", result, host.console);
   }
+  // A run stopped by the time limit may already show the credit: its fade-in takes 64 retraces.
   const bool credit = host.console.find(kCredit) != std::string::npos;
-  const bool ended_normally = result.end == RunEnd::kExited && result.status == 0;
-  if (intro && credit != ended_normally) Violation("credit line and exit code disagree", result, host.console);
+  const bool exited = result.end == RunEnd::kExited;
+  if (intro && exited && credit != (result.status == 0)) {
+    Violation("credit line and exit code disagree", result, host.console);
+  }
   if (result.status == 255 && host.console.find("^C\r\n") == std::string::npos) {
     Violation("exit 255 without ^C", result, host.console);
   }
