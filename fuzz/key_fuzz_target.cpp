@@ -1,7 +1,7 @@
 // Fuzzes the keyboard: any scan codes, presses and releases at any times, Ctrl-Break and
 // floods that overflow the BIOS buffer, fed to the intro or the font demo run headless to
 // an end or a time limit. A run must end with 0 or 255 (or reach the limit), and an intro
-// that ends prints its credit line exactly when it ends with 0.
+// that ends with 0 has printed its credit line.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,11 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result.end == RunEnd::kExited && result.status != 0 && result.status != 255) {
     Violation("unexpected exit code", result, host.console);
   }
-  // A run stopped by the time limit may already show the credit: its fade-in takes 64 retraces.
-  const bool credit = host.console.find(kCredit) != std::string::npos;
+  // An intro that ends with 0 has written its credit. Written credit with any other end is
+  // either a run stopped by the time limit during the credit's fade-in, or a Ctrl-Break acted
+  // on at the line end right after the credit text ("^C" then follows it).
+  const size_t credit = host.console.find(kCredit);
   const bool exited = result.end == RunEnd::kExited;
-  if (intro && exited && credit != (result.status == 0)) {
-    Violation("credit line and exit code disagree", result, host.console);
+  if (intro && exited && result.status == 0 && credit == std::string::npos) {
+    Violation("exit code 0 without the credit line", result, host.console);
+  }
+  if (intro && exited && result.status == 255 && credit != std::string::npos &&
+      host.console.find("^C\r\n", credit) == std::string::npos) {
+    Violation("exit code 255 after the credit line without ^C after it", result, host.console);
   }
   if (result.status == 255 && host.console.find("^C\r\n") == std::string::npos) {
     Violation("exit 255 without ^C", result, host.console);
