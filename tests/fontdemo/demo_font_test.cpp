@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "fontdemo/fontdemo.h"
+#include "tests/fontdemo/glyph_rows.h"
 
 namespace {
 
-using Rows = std::array<uint8_t, 16>;
-
-Rows GlyphRows(int code) {
-  Rows rows;
-  std::memcpy(rows.data(), &DemoFont.bytes[code * 16], 16);
-  return rows;
-}
+Rows GlyphRows(int code) { return GlyphRows(DemoFont, code); }
 
 std::string Hex(int code) {
   char text[8];

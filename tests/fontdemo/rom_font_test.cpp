@@ -10,17 +10,12 @@
 
 #include "pc/model/machine.h"
 #include "pc/pc.h"
+#include "tests/fontdemo/glyph_rows.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
-using Rows = std::array<uint8_t, 16>;
-
-Rows RomGlyph(int code) {
-  Rows rows;
-  std::memcpy(rows.data(), &kBuiltInRomFont.bytes[code * 16], 16);
-  return rows;
-}
+Rows RomGlyph(int code) { return GlyphRows(kBuiltInRomFont, code); }
 
 TEST(RomFontTest, CodesZeroSpaceAndFFAreBlank) {
   for (const int code : {0x00, 0x20, 0xFF}) {
