@@ -19,6 +19,12 @@ bool IsPlainRam(uint32_t address, uint32_t bytes) {
   return end <= kVideoMemoryStart || (address >= kRomEnd && end <= kMemorySize);
 }
 
+// A run that may move as one block: all plain RAM, or all video memory (whose stores are
+// charged afterwards). Anything touching the ROM, or crossing between kinds, goes byte by byte.
+bool IsBlockRange(uint32_t address, uint32_t bytes) {
+  return IsPlainRam(address, bytes) || (address >= kVideoMemoryStart && address + bytes <= kVideoMemoryEnd);
+}
+
 uint32_t VideoBytesIn(uint32_t address, uint32_t bytes) {
   const uint32_t start = address < kVideoMemoryStart ? kVideoMemoryStart : address;
   const uint32_t end = address + bytes > kVideoMemoryEnd ? kVideoMemoryEnd : address + bytes;
@@ -50,8 +56,7 @@ void FillDwords(uint16_t segment, uint16_t offset, uint32_t value, uint16_t coun
   uint8_t pattern[4];
   for (int i = 0; i < 4; ++i) pattern[i] = static_cast<uint8_t>(value >> (8 * i));
   const bool inside_segment = offset + bytes <= 0x10000;
-  if (inside_segment && !IsRom(address) && !IsRom(address + bytes - 1) &&
-      (IsPlainRam(address, bytes) || (address >= kVideoMemoryStart && address + bytes <= kVideoMemoryEnd))) {
+  if (inside_segment && IsBlockRange(address, bytes)) {
     uint8_t* target = &g_memory[address];
     if (pattern[0] == pattern[1] && pattern[0] == pattern[2] && pattern[0] == pattern[3]) {
       std::memset(target, pattern[0], bytes);
@@ -75,10 +80,7 @@ void CopyDwords(uint16_t source_segment, uint16_t source_offset, uint16_t destin
   const uint32_t destination = LinearAddress(destination_segment, destination_offset);
   const bool inside_segments = source_offset + bytes <= 0x10000 && destination_offset + bytes <= 0x10000;
   const bool overlap = source < destination + bytes && destination < source + bytes;
-  const bool destination_writable =
-      IsPlainRam(destination, bytes) ||
-      (destination >= kVideoMemoryStart && destination + bytes <= kVideoMemoryEnd);
-  if (inside_segments && !overlap && destination_writable) {
+  if (inside_segments && !overlap && IsBlockRange(destination, bytes)) {
     std::memcpy(&g_memory[destination], &g_memory[source], bytes);
     const uint32_t video = VideoBytesIn(destination, bytes);
     if (video != 0) ChargeVideoStores(video);
