@@ -298,8 +298,14 @@ bool PaletteExplained(const IndexedImage& capture, const std::vector<DrawnFrame>
   return true;
 }
 
-SceneMatch MatchScene(const IndexedImage& capture, const std::vector<DrawnFrame>& frames) {
-  for (size_t i = 0; i < frames.size(); ++i) {
+// A pass shows some pictures twice (the light's path laps within a pass while the palette
+// holds), so a whole capture is taken as the first equal frame at or after `from`, the frame
+// of the previous whole capture; only when there is none does it fall back to an earlier one.
+SceneMatch MatchScene(const IndexedImage& capture, const std::vector<DrawnFrame>& frames, size_t from) {
+  for (size_t i = from; i < frames.size(); ++i) {
+    if (SamePicture(capture, frames[i])) return {true, true, i};
+  }
+  for (size_t i = 0; i < std::min(from, frames.size()); ++i) {
     if (SamePicture(capture, frames[i])) return {true, true, i};
   }
   for (size_t first = 0; first < frames.size(); ++first) {
@@ -369,7 +375,7 @@ TEST(IntroInDosBox, ScenePicturesAreFramesTheEmulatedIntroDraws) {
     // Before the first frame: the DOS screen, and mode 13h cleared by the mode set.
     if (capture.width != kWidth || capture.height != kHeight || (scene_captures == 0 && AllBlack(capture))) continue;
     ++scene_captures;
-    const SceneMatch match = MatchScene(capture, frames);
+    const SceneMatch match = MatchScene(capture, frames, latest);
     if (!match.explained) {
       ++unexplained;
       std::string path = dir + "/unexplained_" + std::to_string(i) + ".png";
