@@ -9,9 +9,8 @@
 #include "host/capture.h"
 #include "host/console_echo.h"
 #include "host/exit_status.h"
-#include "host/recording.h"
 #include "host/run_host.h"
-#include "host/stop_signals.h"
+#include "host/run_steps.h"
 #include "pc/model/clock.h"
 
 namespace {
@@ -23,7 +22,8 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 class HeadlessHost final : public MachineHost {
  public:
-  HeadlessHost(const HostOptions& options, const ProgramInfo& program) : options_(options), program_(program) {
+  HeadlessHost(const HostOptions& options, const ProgramInfo& program)
+      : options_(options), program_(program), recording_(program) {
     for (const ScreenshotRequest& request : options.screenshots) pending_screenshots_.push_back(request);
   }
 
@@ -35,12 +35,7 @@ class HeadlessHost final : public MachineHost {
       Fail("cannot create " + options_.frames_dir + ": " + std::strerror(errno));
       return false;
     }
-    if (!options_.record_path.empty()) {
-      std::string error;
-      recorder_ = OpenRecorder(options_.record_path, {options_.record_start_ns, options_.gif_scale}, error);
-      if (!recorder_) return Fail(error);
-    }
-    return true;
+    return recording_.Open(options_);
   }
 
   void OnRefresh(const Frame& frame) override {
@@ -60,18 +55,9 @@ class HeadlessHost final : public MachineHost {
         ++i;
       }
     }
-    if (recorder_) {
-      std::string error;
-      if (!recorder_->AddFrame(frame, error)) {
-        Fail(error);
-        StopMachine(kExitOutputFailed);
-      }
-    }
+    recording_.Add(frame);
     last_frame_ = &frame;
-    if (const int status = PendingStopStatus(); status != 0) {
-      std::fprintf(stderr, "%s: %s; the program was stopped\n", program_.name, StopStatusReason(status));
-      StopMachine(status);
-    }
+    StopOnPendingSignal(program_);
   }
 
   void OnConsoleOutput(uint8_t character) override { EchoConsoleByte(character); }
@@ -88,18 +74,11 @@ class HeadlessHost final : public MachineHost {
     pending_screenshots_.clear();
     if (trace_ && std::fflush(trace_.get()) != 0) return Fail("cannot write " + options_.trace_path);
     if (port_log_ && std::fflush(port_log_.get()) != 0) return Fail("cannot write " + options_.port_log_path);
-    if (recorder_) {
-      std::string error;
-      if (!recorder_->Finish(g_clock.now_ns, error)) return Fail(error);
-      std::fprintf(stderr, "%s: recorded %s\n", program_.name, options_.record_path.c_str());
-    }
-    return true;
+    return recording_.Finish(g_clock.now_ns);
   }
 
   // A run that was stopped leaves no partial recording.
-  void Abandon() {
-    if (recorder_) recorder_->Abandon();
-  }
+  void Abandon() { recording_.Abandon(); }
 
  private:
   bool OpenFile(const std::string& path, File& file) {
@@ -129,7 +108,7 @@ class HeadlessHost final : public MachineHost {
   File port_log_;
   std::vector<ScreenshotRequest> pending_screenshots_;
   const Frame* last_frame_ = nullptr;
-  std::unique_ptr<Recorder> recorder_;
+  RunRecording recording_;
 };
 
 }  // namespace
@@ -138,12 +117,7 @@ int RunHeadless(const HostOptions& options, const ProgramInfo& program, const Ma
   HeadlessHost host(options, program);
   if (!host.Open()) return kExitOutputFailed;
   PowerOn(config, &host);
-  for (const KeyEvent& event : options.key_events) {
-    if (!ScheduleKeyEvent(event)) {
-      std::fprintf(stderr, "%s: --keys: more than %d key events\n", program.name, kMaxPendingKeyEvents);
-      return kExitUsage;
-    }
-  }
+  if (!ScheduleKeyScript(options, program)) return kExitUsage;
   const RunResult result = RunProgram(program.main);
   std::fflush(stdout);
   if (result.end == RunEnd::kStopped) {
@@ -151,10 +125,6 @@ int RunHeadless(const HostOptions& options, const ProgramInfo& program, const Ma
     return result.status;
   }
   if (!host.Finish()) return kExitOutputFailed;
-  if (result.end == RunEnd::kTimeLimit) {
-    std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,
-                 static_cast<double>(options.until_ns) / 1e9);
-    return kExitTimeLimit;
-  }
+  if (result.end == RunEnd::kTimeLimit) return ReportTimeLimit(program, options.until_ns);
   return result.status;
 }

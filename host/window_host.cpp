@@ -14,7 +14,7 @@
 #include "host/exit_status.h"
 #include "host/recording.h"
 #include "host/run_host.h"
-#include "host/stop_signals.h"
+#include "host/run_steps.h"
 #include "host/window_capture.h"
 #include "host/window_display.h"
 #include "host/window_hotkeys.h"
@@ -43,11 +43,11 @@ std::string BaseName(const std::string& path) {
 class WindowMachineHost final : public MachineHost {
  public:
   WindowMachineHost(const HostOptions& options, const ProgramInfo& program, WindowDisplay& display,
-                    std::unique_ptr<Recorder> recorder)
+                    RunRecording& recording)
       : options_(options),
         program_(program),
         display_(display),
-        recorder_(std::move(recorder)),
+        recording_(recording),
         captures_(options.capture_dir, program.name),
         title_(program.name),
         speed_percent_(options.speed_percent) {}
@@ -59,7 +59,7 @@ class WindowMachineHost final : public MachineHost {
     const uint64_t wait_ns = pacer_.WaitNs(frame.time_ns, WallClockNs());
     if (wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
     HandleEvents(frame);
-    CheckStopSignals();
+    StopOnPendingSignal(program_);
     if (IsPaused()) StayPaused(frame);
     Record(frame);
     Show(frame);
@@ -71,26 +71,6 @@ class WindowMachineHost final : public MachineHost {
   // The end of the run, however it came: a GIF started with Ctrl+F6 is kept.
   void EndGifRecording(uint64_t end_ns) {
     if (gif_) StopGifRecording(end_ns);
-  }
-
-  // The program ended (or reached --until): completes the --record file.
-  bool FinishRecording(uint64_t end_ns) {
-    if (!recorder_) return true;
-    std::string error;
-    const bool finished = recorder_->Finish(end_ns, error);
-    recorder_.reset();
-    if (!finished) {
-      std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
-      return false;
-    }
-    std::fprintf(stderr, "%s: recorded %s\n", program_.name, options_.record_path.c_str());
-    return true;
-  }
-
-  // The run was stopped (window closed, a signal): no partial --record file stays.
-  void AbandonRecording() {
-    if (recorder_) recorder_->Abandon();
-    recorder_.reset();
   }
 
  private:
@@ -114,6 +94,7 @@ class WindowMachineHost final : public MachineHost {
         break;
       case SDL_QUIT:
         StopForClosedWindow();
+        break;
       default:
         break;
     }
@@ -136,6 +117,7 @@ class WindowMachineHost final : public MachineHost {
         break;
       case SDL_WINDOWEVENT_CLOSE:
         StopForClosedWindow();
+        break;
       default:
         break;
     }
@@ -186,7 +168,7 @@ class WindowMachineHost final : public MachineHost {
         Dispatch(event, frame);
         HandleEvents(frame);
       }
-      CheckStopSignals();
+      StopOnPendingSignal(program_);
     }
     // The time spent paused is no debt of the emulation.
     pacer_.Anchor(frame.time_ns, WallClockNs());
@@ -200,9 +182,7 @@ class WindowMachineHost final : public MachineHost {
       title_.Note("screenshot failed", WallClockNs());
       return;
     }
-    std::printf("%s: screenshot %s (and %s)\n", program_.name, names.paths[0].c_str(), names.paths[1].c_str());
-    std::fflush(stdout);
-    title_.Note("screenshot " + BaseName(names.paths[0]), WallClockNs());
+    Announce("screenshot", names.paths[0], " (and " + names.paths[1] + ")");
   }
 
   void StartGifRecording() {
@@ -217,10 +197,8 @@ class WindowMachineHost final : public MachineHost {
       FailGifRecording(error);
       return;
     }
-    std::printf("%s: recording %s\n", program_.name, gif_names_.paths[0].c_str());
-    std::fflush(stdout);
     title_.SetRecording(true);
-    title_.Note("recording " + BaseName(gif_names_.paths[0]), WallClockNs());
+    Announce("recording", gif_names_.paths[0]);
   }
 
   void StopGifRecording(uint64_t end_ns) {
@@ -233,9 +211,14 @@ class WindowMachineHost final : public MachineHost {
       FailGifRecording(error);
       return;
     }
-    std::printf("%s: recorded %s\n", program_.name, gif_names_.paths[0].c_str());
+    Announce("recorded", gif_names_.paths[0]);
+  }
+
+  // A capture file in one line on standard output, and for a moment in the title.
+  void Announce(const std::string& what, const std::string& path, const std::string& more = "") {
+    std::printf("%s: %s %s%s\n", program_.name, what.c_str(), path.c_str(), more.c_str());
     std::fflush(stdout);
-    title_.Note("recorded " + BaseName(gif_names_.paths[0]), WallClockNs());
+    title_.Note(what + " " + BaseName(path), WallClockNs());
   }
 
   void FailGifRecording(const std::string& error) {
@@ -264,10 +247,7 @@ class WindowMachineHost final : public MachineHost {
       title_.SetRecording(false);
       FailGifRecording(error);
     }
-    if (recorder_ && !recorder_->AddFrame(frame, error)) {
-      std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
-      StopMachine(kExitOutputFailed);
-    }
+    recording_.Add(frame);
   }
 
   void Show(const Frame& frame) {
@@ -279,13 +259,6 @@ class WindowMachineHost final : public MachineHost {
 
   void UpdateTitle() { display_.SetTitle(title_.Text(WallClockNs())); }
 
-  void CheckStopSignals() {
-    if (const int status = PendingStopStatus(); status != 0) {
-      std::fprintf(stderr, "%s: %s; the program was stopped\n", program_.name, StopStatusReason(status));
-      StopMachine(status);
-    }
-  }
-
   [[noreturn]] void StopForClosedWindow() {
     std::fprintf(stderr, "%s: window closed; the program was stopped\n", program_.name);
     StopMachine(kExitWindowClosed);
@@ -294,7 +267,7 @@ class WindowMachineHost final : public MachineHost {
   const HostOptions& options_;
   const ProgramInfo& program_;
   WindowDisplay& display_;
-  std::unique_ptr<Recorder> recorder_;  // --record
+  RunRecording& recording_;  // --record
   CaptureFolder captures_;
   std::unique_ptr<Recorder> gif_;  // Ctrl+F6
   CaptureNames gif_names_;
@@ -310,33 +283,23 @@ class WindowMachineHost final : public MachineHost {
 
 int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
   // A recording that cannot be made fails before the window opens.
-  std::unique_ptr<Recorder> recorder;
-  if (!options.record_path.empty()) {
-    std::string error;
-    recorder = OpenRecorder(options.record_path, {options.record_start_ns, options.gif_scale}, error);
-    if (!recorder) {
-      std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
-      return kExitOutputFailed;
-    }
-  }
+  RunRecording recording(program);
+  if (!recording.Open(options)) return kExitOutputFailed;
   WindowDisplay display;
   const int scale = options.window_scale < 1 ? 1 : options.window_scale;
   if (!display.Open(program.name, 320 * scale, 240 * scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
-    if (recorder) recorder->Abandon();
+    recording.Abandon();
     return kExitNoDisplay;
   }
   MachineConfig run_config = config;
   if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
 
-  WindowMachineHost host(options, program, display, std::move(recorder));
+  WindowMachineHost host(options, program, display, recording);
   PowerOn(run_config, &host);
-  for (const KeyEvent& event : options.key_events) {
-    if (!ScheduleKeyEvent(event)) {
-      std::fprintf(stderr, "%s: --keys: more than %d key events\n", program.name, kMaxPendingKeyEvents);
-      host.AbandonRecording();
-      return kExitUsage;
-    }
+  if (!ScheduleKeyScript(options, program)) {
+    recording.Abandon();
+    return kExitUsage;
   }
   host.StartPacing();
   const RunResult result = RunProgram(program.main);
@@ -345,14 +308,10 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   std::fflush(stdout);
 
   if (result.end == RunEnd::kStopped) {
-    host.AbandonRecording();
+    recording.Abandon();
     return result.status;
   }
-  if (!host.FinishRecording(g_clock.now_ns)) return kExitOutputFailed;
-  if (result.end == RunEnd::kTimeLimit) {
-    std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,
-                 static_cast<double>(run_config.time_limit_ns) / 1e9);
-    return kExitTimeLimit;
-  }
+  if (!recording.Finish(g_clock.now_ns)) return kExitOutputFailed;
+  if (result.end == RunEnd::kTimeLimit) return ReportTimeLimit(program, run_config.time_limit_ns);
   return result.status;
 }
