@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "draw/draw.h"
-#include "tests/draw/surface_bytes.h"
+#include "tests/support/surface_bytes.h"
 #include "tests/draw/text_reference.h"
 #include "tests/support/test_machine.h"
 

@@ -10,7 +10,7 @@
 
 #include "draw/draw.h"
 #include "pc/model/machine.h"
-#include "tests/draw/surface_bytes.h"
+#include "tests/support/surface_bytes.h"
 #include "tests/draw/text_reference.h"
 #include "tests/support/test_machine.h"
 

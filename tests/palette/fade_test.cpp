@@ -33,6 +33,21 @@ uint8_t ExpectedRaised(uint8_t start, uint8_t target, int steps) {
   return static_cast<uint8_t>((start + steps) % 64);
 }
 
+// Each of the 64 steps left every component of entries 0..254 at expected(step, entry, component).
+template <typename Expected>
+void ExpectEveryStep(const FadeRecord& record, Expected expected) {
+  ASSERT_EQ(record.after_step.size(), static_cast<size_t>(kSteps));
+  for (int step = 1; step <= kSteps; ++step) {
+    const DacTable& dac = record.after_step[step - 1];
+    for (int i = 0; i <= 254; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(Component(dac[i], c), expected(step, i, c))
+            << "entry " << i << " component " << c << " after step " << step;
+      }
+    }
+  }
+}
+
 class FadeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -108,16 +123,7 @@ TEST_F(FadeTest, FadeToBlackLowersEveryComponentByOneAStep) {
 
   const FadeRecord record = RecordFade(host_, FadeToBlack);
 
-  ASSERT_EQ(record.after_step.size(), static_cast<size_t>(kSteps));
-  for (int step = 1; step <= kSteps; ++step) {
-    const DacTable& dac = record.after_step[step - 1];
-    for (int i = 0; i <= 254; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        ASSERT_EQ(Component(dac[i], c), ExpectedLowered(Component(start[i], c), step))
-            << "entry " << i << " component " << c << " after step " << step;
-      }
-    }
-  }
+  ExpectEveryStep(record, [&start](int step, int i, int c) { return ExpectedLowered(Component(start[i], c), step); });
   // White reaches black on step 63; step 64 has nothing left to change.
   EXPECT_EQ(record.after_step[61][100].red, 1);
   EXPECT_EQ(record.after_step[62][100].red, 0);
@@ -145,17 +151,7 @@ TEST_F(FadeTest, FadeToSavedAfterBlackOutRisesOneAStepToTheTarget) {
 
   const FadeRecord record = RecordFade(host_, FadeToSaved);
 
-  ASSERT_EQ(record.after_step.size(), static_cast<size_t>(kSteps));
-  for (int step = 1; step <= kSteps; ++step) {
-    const DacTable& dac = record.after_step[step - 1];
-    for (int i = 0; i <= 254; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        const int target = Component(SavedPalette[i], c);
-        ASSERT_EQ(Component(dac[i], c), std::min(step, target))
-            << "entry " << i << " component " << c << " after step " << step;
-      }
-    }
-  }
+  ExpectEveryStep(record, [](int step, int i, int c) { return std::min(step, int{Component(SavedPalette[i], c)}); });
   for (int i = 0; i <= 254; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(g_vga.dac[i].red, SavedPalette[i].red);

@@ -12,11 +12,11 @@
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "pc/model/memory.h"
+#include "tests/support/surface_bytes.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
-constexpr int kSurfaceBytes = 64000;
 constexpr uint8_t kUnlit = 7;  // pre-fill: no lit pixel can have this value
 
 class BumpRendererTest : public testing::Test {

@@ -157,6 +157,12 @@ void CheckSameAsEscAlone(const SceneTimeline& t, const IntroRun& run) {
   EXPECT_EQ(run.out, esc_alone.out);
 }
 
+// Esc pressed between two port tests and released half a port access after the second:
+// that test alone sees it down.
+std::vector<KeyAction> EscSeenOnlyAt(uint64_t previous_test_ns, uint64_t test_ns) {
+  return {{Midway(previous_test_ns, test_ns), "down", "esc"}, {test_ns + kHalfPortAccessNs, "up", "esc"}};
+}
+
 std::vector<KeyAction> LetterTaps(uint64_t from_ns, uint64_t step_ns, int count) {
   static const char* const kLetters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
                                          "k", "l", "m", "n", "o", "p", "q", "r", "s", "t"};
@@ -321,16 +327,14 @@ const Scenario kScenarios[] = {
 
     {"FirstTitleCutAtFrame40",
      [](const SceneTimeline& t) {
-       return std::vector<KeyAction>{{Midway(t.FirstTitleTest(39), t.FirstTitleTest(40)), "down", "esc"},
-                                     {t.FirstTitleTest(40) + kHalfPortAccessNs, "up", "esc"}};
+       return EscSeenOnlyAt(t.FirstTitleTest(39), t.FirstTitleTest(40));
      },
      Ending::kStillRunning, 5400 * kNsPerMs,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(40, run); }, nullptr, true},
 
     {"FirstTitleCutAtFrame100",
      [](const SceneTimeline& t) {
-       return std::vector<KeyAction>{{Midway(t.FirstTitleTest(99), t.FirstTitleTest(100)), "down", "esc"},
-                                     {t.FirstTitleTest(100) + kHalfPortAccessNs, "up", "esc"}};
+       return EscSeenOnlyAt(t.FirstTitleTest(99), t.FirstTitleTest(100));
      },
      Ending::kStillRunning, 5400 * kNsPerMs,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(100, run); }, nullptr, true},
@@ -339,8 +343,7 @@ const Scenario kScenarios[] = {
     // white flash comes, and the second title pass shows the 151 frames left up to 201.
     {"GreetingsCutAtFrame50",
      [](const SceneTimeline& t) {
-       return std::vector<KeyAction>{{Midway(t.GreetingsTest(49), t.GreetingsTest(50)), "down", "esc"},
-                                     {t.GreetingsTest(50) + kHalfPortAccessNs, "up", "esc"}};
+       return EscSeenOnlyAt(t.GreetingsTest(49), t.GreetingsTest(50));
      },
      Ending::kStillRunning, 7500 * kNsPerMs,
      [](const SceneTimeline& t, const IntroRun& run) {
@@ -367,8 +370,7 @@ const Scenario kScenarios[] = {
     // write fewer between the two reads), and the next title pass begins.
     {"OnlyTheFirstReadAfterGreetingsSeesEsc",
      [](const SceneTimeline& t) {
-       return std::vector<KeyAction>{{Midway(t.GreetingsTest(200), t.AfterGreetings(0)), "down", "esc"},
-                                     {t.AfterGreetings(0) + kHalfPortAccessNs, "up", "esc"}};
+       return EscSeenOnlyAt(t.GreetingsTest(200), t.AfterGreetings(0));
      },
      Ending::kStillRunning, kReferenceUntilNs,
      [](const SceneTimeline& t, const IntroRun& run) {

@@ -48,8 +48,8 @@ TEST_F(GreetingsSceneTest, SurfacesMatchAStepByStepRebuild) {
     ComposeReferenceGreetings(noise);
     RandomSeed = seed;
     ComposeGreetingsScene();
-    EXPECT_EQ(FirstDifference(SurfaceBytes(HeightMap), SurfaceBytes(kScratchHeightMap)), -1) << "HeightMap";
-    EXPECT_EQ(FirstDifference(SurfaceBytes(FrameBuffer), SurfaceBytes(kScratchFrameBuffer)), -1) << "FrameBuffer";
+    EXPECT_EQ(FirstDifference(ReadSurface(HeightMap), ReadSurface(kScratchHeightMap)), -1) << "HeightMap";
+    EXPECT_EQ(FirstDifference(ReadSurface(FrameBuffer), ReadSurface(kScratchFrameBuffer)), -1) << "FrameBuffer";
     EXPECT_EQ(RandomSeed, noise.seed());
   }
 }

@@ -13,6 +13,7 @@
 #include "intro/scenes.h"
 #include "palette/palette.h"
 #include "tests/support/program_variables.h"
+#include "tests/support/surface_bytes.h"
 #include "tests/support/test_machine.h"
 
 constexpr Surface kHeightMapSegment = 0x2000;
@@ -20,7 +21,6 @@ constexpr Surface kFrameBufferSegment = 0x3000;
 // Where the tests rebuild a scene for comparison.
 constexpr Surface kScratchHeightMap = 0x4000;
 constexpr Surface kScratchFrameBuffer = 0x5000;
-constexpr uint32_t kSurfaceBytes = 64000;
 
 class SceneTest : public ::testing::Test {
  protected:
@@ -32,12 +32,6 @@ class SceneTest : public ::testing::Test {
     UseRomFont();
   }
 };
-
-inline std::vector<uint8_t> SurfaceBytes(Surface surface) {
-  std::vector<uint8_t> bytes(kSurfaceBytes);
-  for (uint32_t i = 0; i < kSurfaceBytes; ++i) bytes[i] = PeekByte(surface, static_cast<uint16_t>(i));
-  return bytes;
-}
 
 inline uint32_t CountZeros(Surface surface, uint16_t first, uint16_t last) {
   uint32_t zeros = 0;

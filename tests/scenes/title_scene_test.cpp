@@ -38,15 +38,15 @@ ReferenceTitle ComposeReferenceTitle(ReferenceNoise& noise) {
   ClearSurface(kScratchFrameBuffer, 0);
   DrawTitleRelief(kScratchHeightMap);
   ReferenceFill(kScratchHeightMap, kReliefNoiseFirst, kReliefNoiseLast, 20, noise);
-  title.relief_noise = SurfaceBytes(kScratchHeightMap);
+  title.relief_noise = ReadSurface(kScratchHeightMap);
   SmoothRelief(kScratchHeightMap);
   DrawTitleBands(kScratchFrameBuffer);
   ReferenceFill(kScratchFrameBuffer, kTopBandFirst, kTopBandLast, 30, noise);
   ReferenceFill(kScratchFrameBuffer, kBottomBandFirst, kBottomBandLast, 30, noise);
-  title.band_noise = SurfaceBytes(kScratchFrameBuffer);
+  title.band_noise = ReadSurface(kScratchFrameBuffer);
   SmoothBands(kScratchFrameBuffer);
-  title.height_map = SurfaceBytes(kScratchHeightMap);
-  title.frame_buffer = SurfaceBytes(kScratchFrameBuffer);
+  title.height_map = ReadSurface(kScratchHeightMap);
+  title.frame_buffer = ReadSurface(kScratchFrameBuffer);
   return title;
 }
 
@@ -62,8 +62,8 @@ TEST_F(TitleSceneTest, SurfacesMatchAStepByStepRebuild) {
   ReferenceNoise noise;
   const ReferenceTitle expected = ComposeReferenceTitle(noise);
   ComposeTitleScene();
-  ExpectSurfacesEqual(SurfaceBytes(HeightMap), expected.height_map, "HeightMap");
-  ExpectSurfacesEqual(SurfaceBytes(FrameBuffer), expected.frame_buffer, "FrameBuffer");
+  ExpectSurfacesEqual(ReadSurface(HeightMap), expected.height_map, "HeightMap");
+  ExpectSurfacesEqual(ReadSurface(FrameBuffer), expected.frame_buffer, "FrameBuffer");
   EXPECT_EQ(RandomSeed, noise.seed());
 }
 
@@ -102,9 +102,9 @@ TEST_F(TitleSceneTest, OneRandomDrawPerZeroByteOfTheFills) {
 
 TEST_F(TitleSceneTest, SmoothedSurfacesHoldOnlyValuesUpTo63) {
   ComposeTitleScene();
-  const std::vector<uint8_t> height_map = SurfaceBytes(HeightMap);
-  const std::vector<uint8_t> frame_buffer = SurfaceBytes(FrameBuffer);
-  for (uint32_t i = 0; i < kSurfaceBytes; ++i) {
+  const std::vector<uint8_t> height_map = ReadSurface(HeightMap);
+  const std::vector<uint8_t> frame_buffer = ReadSurface(FrameBuffer);
+  for (int i = 0; i < kSurfaceBytes; ++i) {
     ASSERT_LE(height_map[i], 63) << "HeightMap offset " << i;
     ASSERT_LE(frame_buffer[i], 63) << "FrameBuffer offset " << i;
   }
@@ -132,24 +132,24 @@ TEST_F(TitleSceneTest, PutsTheTitlePaletteIntoTheDac) {
 // fresh run from seed 0 repeats the first pass exactly.
 TEST_F(TitleSceneTest, LaterPassesDrawOnFromTheSameSequence) {
   ComposeTitleScene();
-  const std::vector<uint8_t> first_height_map = SurfaceBytes(HeightMap);
-  const std::vector<uint8_t> first_frame_buffer = SurfaceBytes(FrameBuffer);
+  const std::vector<uint8_t> first_height_map = ReadSurface(HeightMap);
+  const std::vector<uint8_t> first_frame_buffer = ReadSurface(FrameBuffer);
   const uint32_t seed_after_first = RandomSeed;
 
   ComposeTitleScene();
-  EXPECT_NE(SurfaceBytes(HeightMap), first_height_map);
-  EXPECT_NE(SurfaceBytes(FrameBuffer), first_frame_buffer);
+  EXPECT_NE(ReadSurface(HeightMap), first_height_map);
+  EXPECT_NE(ReadSurface(FrameBuffer), first_frame_buffer);
   ReferenceNoise noise(seed_after_first);
   const ReferenceTitle second = ComposeReferenceTitle(noise);
-  ExpectSurfacesEqual(SurfaceBytes(HeightMap), second.height_map, "second HeightMap");
-  ExpectSurfacesEqual(SurfaceBytes(FrameBuffer), second.frame_buffer, "second FrameBuffer");
+  ExpectSurfacesEqual(ReadSurface(HeightMap), second.height_map, "second HeightMap");
+  ExpectSurfacesEqual(ReadSurface(FrameBuffer), second.frame_buffer, "second FrameBuffer");
 
   PowerOnForTest();
   UseRomFont();
   RandomSeed = 0;
   ComposeTitleScene();
-  EXPECT_EQ(SurfaceBytes(HeightMap), first_height_map);
-  EXPECT_EQ(SurfaceBytes(FrameBuffer), first_frame_buffer);
+  EXPECT_EQ(ReadSurface(HeightMap), first_height_map);
+  EXPECT_EQ(ReadSurface(FrameBuffer), first_frame_buffer);
 }
 
 TEST_F(TitleSceneTest, ClearsWhatAnEarlierPassLeft) {
@@ -158,8 +158,8 @@ TEST_F(TitleSceneTest, ClearsWhatAnEarlierPassLeft) {
   ReferenceNoise noise;
   const ReferenceTitle expected = ComposeReferenceTitle(noise);
   ComposeTitleScene();
-  ExpectSurfacesEqual(SurfaceBytes(HeightMap), expected.height_map, "HeightMap");
-  ExpectSurfacesEqual(SurfaceBytes(FrameBuffer), expected.frame_buffer, "FrameBuffer");
+  ExpectSurfacesEqual(ReadSurface(HeightMap), expected.height_map, "HeightMap");
+  ExpectSurfacesEqual(ReadSurface(FrameBuffer), expected.frame_buffer, "FrameBuffer");
 }
 
 }  // namespace

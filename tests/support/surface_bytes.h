@@ -1,4 +1,4 @@
-// Whole-surface reads and writes for the drawing tests, through the far-memory accessors.
+// Whole-surface reads and writes for the tests, through the far-memory accessors.
 #pragma once
 
 #include <cstdint>
