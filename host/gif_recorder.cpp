@@ -10,6 +10,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -75,11 +76,11 @@ class GifRecorder final : public Recorder {
     } else {
       FrameToHalfCanvas(frame, canvas_);
     }
-    std::vector<uint8_t> palette(frame.dac, frame.dac + 768);
-    if (has_pending_ && canvas_ == pending_canvas_ && palette == pending_palette_) return true;
+    const bool same_palette = has_pending_ && std::equal(frame.dac, frame.dac + 768, pending_palette_.begin());
+    if (has_pending_ && same_palette && canvas_ == pending_canvas_) return true;
     if (has_pending_ && !WritePending(tick - pending_tick_, error)) return false;
     pending_canvas_.swap(canvas_);
-    pending_palette_ = palette;
+    pending_palette_.assign(frame.dac, frame.dac + 768);
     pending_tick_ = tick;
     has_pending_ = true;
     return true;
