@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/display_canvas.h"
+#include "host/program_path.h"
 #include "host/recording.h"
 
 extern char** environ;
@@ -24,23 +25,6 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
                                             std::string& error);
 
 namespace {
-
-std::string FindOnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string directories = path != nullptr ? path : "";
-  size_t start = 0;
-  while (start <= directories.size()) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string candidate = directories.substr(start, end - start);
-    if (candidate.empty()) candidate = ".";
-    candidate += "/";
-    candidate += program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
 
 class VideoRecorder final : public Recorder {
  public:

@@ -14,18 +14,13 @@
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/emulated_intro.h"
 #include "tests/support/run_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 constexpr char kCredit[] = "Pralk and Veltrix intro coded by Morrbek // VKR";
 constexpr double kRunSeconds = 120;  // the longest wait for a DOS program or for DOSBox
 constexpr double kPictureSeconds = 60;  // the longest wait for a program's picture
-
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
 
 const uint8_t* Bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
 

@@ -15,9 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
+#include "host/program_path.h"
 #include "tests/support/run_process.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -30,26 +31,9 @@ constexpr double kScreenshotSeconds = 10;  // a requested capture written
 constexpr double kScreenshotRepeatSeconds = 1;  // asking again for a missed one
 constexpr int kToolSeconds = 10;           // one xdotool call
 
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 void SleepSeconds(double seconds) {
   timespec pause{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
   nanosleep(&pause, nullptr);
-}
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
 }
 
 // Starts a background process with stdin from /dev/null and its output into `log`; the
@@ -167,11 +151,6 @@ int ReadExitCode(const std::string& path) {
   return code;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 DosBoxSession::~DosBoxSession() { Stop(); }
 
 void DosBoxSession::Stop() {
@@ -182,8 +161,8 @@ void DosBoxSession::Stop() {
 bool DosBoxSession::Start(const std::string& dir, const std::string& machine, const std::vector<File>& files,
                           const std::vector<std::string>& autoexec, std::string& error) {
   dir_ = dir;
-  const std::string xvfb = FindProgram("Xvfb"), dosbox = FindProgram("dosbox");
-  if (xvfb.empty() || dosbox.empty() || FindProgram("xdotool").empty()) {
+  const std::string xvfb = FindOnPath("Xvfb"), dosbox = FindOnPath("dosbox");
+  if (xvfb.empty() || dosbox.empty() || FindOnPath("xdotool").empty()) {
     error = "Xvfb, dosbox and xdotool are needed (scripts/setup.sh installs them)";
     return false;
   }
@@ -251,7 +230,7 @@ bool DosBoxSession::Start(const std::string& dir, const std::string& machine, co
   }
   while (MonotonicSeconds() < deadline) {
     const ProcessResult found =
-        RunProcess({FindProgram("xdotool"), "search", "--onlyvisible", "--class", "dosbox"}, kToolSeconds);
+        RunProcess({FindOnPath("xdotool"), "search", "--onlyvisible", "--class", "dosbox"}, kToolSeconds);
     const std::string window = found.out.substr(0, found.out.find('\n'));
     // There is no window manager: give the window the keyboard focus, and put the pointer
     // over it, where the focus would follow.
@@ -271,7 +250,7 @@ bool DosBoxSession::Start(const std::string& dir, const std::string& machine, co
 }
 
 bool DosBoxSession::Xdotool(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {FindProgram("xdotool")};
+  std::vector<std::string> argv = {FindOnPath("xdotool")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProcess(argv, kToolSeconds).exit_status == 0;
 }

@@ -22,8 +22,6 @@ std::string ExitCodeBatch(const std::string& command, const std::string& output_
 // The exit code a batch from ExitCodeBatch wrote, or -1 when the file is missing.
 int ReadExitCode(const std::string& path);
 
-std::string ReadFileBytes(const std::string& path);
-
 class DosBoxSession {
  public:
   DosBoxSession() = default;

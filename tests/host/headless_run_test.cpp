@@ -8,16 +8,12 @@
 #include "host/png_file.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 constexpr uint64_t kKeyTimeNs = 1500000000;  // the "1.5:tap:a" below
 constexpr int kScanCodeA = 0x1E;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 class PollerRun : public ::testing::Test {
  protected:
@@ -33,10 +29,10 @@ TEST_F(PollerRun, TwoRunsGiveTheSameTrace) {
   const std::string first = MakeTempDir("poller-a"), second = MakeTempDir("poller-b");
   ASSERT_EQ(Run(first).exit_status, kScanCodeA);
   ASSERT_EQ(Run(second).exit_status, kScanCodeA);
-  const std::string trace = ReadAll(first + "/trace.txt");
+  const std::string trace = ReadFileBytes(first + "/trace.txt");
   EXPECT_GT(trace.size(), 1000u);
-  EXPECT_EQ(trace, ReadAll(second + "/trace.txt"));
-  EXPECT_EQ(ReadAll(first + "/ports.txt"), ReadAll(second + "/ports.txt"));
+  EXPECT_EQ(trace, ReadFileBytes(second + "/trace.txt"));
+  EXPECT_EQ(ReadFileBytes(first + "/ports.txt"), ReadFileBytes(second + "/ports.txt"));
 }
 
 TEST_F(PollerRun, RefreshesCome14268MicrosecondsApartAndTheDacChangesEachRetrace) {

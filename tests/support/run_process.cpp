@@ -57,13 +57,13 @@ TempDirCleanup& Cleanup() {
   return *cleanup;
 }
 
+}  // namespace
+
 double MonotonicSeconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
-
-}  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds,
                          const std::vector<std::string>& environment) {

@@ -16,5 +16,8 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds = 120,
                          const std::vector<std::string>& environment = {});
 
+// Seconds on the monotonic clock, for the bounded waits on outside processes.
+double MonotonicSeconds();
+
 // A fresh empty directory under the test's temporary folder.
 std::string MakeTempDir(const std::string& name);

@@ -5,8 +5,6 @@
 //   capture_check enlargement INDEXED.png RGB.png
 //                                         exit 0 when RGB is INDEXED at 1600x1200, each
 //                                         pixel the colour of the indexed pixel under it
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -24,21 +22,11 @@ bool ReadIndexed(const char* path, IndexedImage& image) {
   return false;
 }
 
-bool ReadRgb(const char* path, int& width, int& height, std::vector<uint8_t>& rgb) {
-  png_image png = {};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path) == 0) {
-    std::fprintf(stderr, "capture_check: cannot read %s: %s\n", path, png.message);
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  width = static_cast<int>(png.width);
-  height = static_cast<int>(png.height);
-  rgb.resize(PNG_IMAGE_SIZE(png));
-  const bool read = png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) != 0;
-  if (!read) std::fprintf(stderr, "capture_check: cannot decode %s: %s\n", path, png.message);
-  png_image_free(&png);
-  return read;
+bool ReadRgb(const char* path, RgbImage& image) {
+  std::string error;
+  if (ReadRgbPng(path, image, error)) return true;
+  std::fprintf(stderr, "capture_check: %s\n", error.c_str());
+  return false;
 }
 
 int Describe(const char* path) {
@@ -74,9 +62,10 @@ int Same(const char* a_path, const char* b_path) {
 
 int Enlargement(const char* indexed_path, const char* rgb_path) {
   IndexedImage indexed;
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  if (!ReadIndexed(indexed_path, indexed) || !ReadRgb(rgb_path, width, height, rgb)) return 1;
+  RgbImage enlarged;
+  if (!ReadIndexed(indexed_path, indexed) || !ReadRgb(rgb_path, enlarged)) return 1;
+  const int width = enlarged.width, height = enlarged.height;
+  const std::vector<uint8_t>& rgb = enlarged.rgb;
   std::printf("size %dx%d\n", width, height);
   if (width != 1600 || height != 1200) return 1;
   size_t differing = 0;

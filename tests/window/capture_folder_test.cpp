@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <set>
 #include <thread>
 
 #include "tests/support/run_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -20,17 +20,6 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kPair = {".png", "-4x3.png"};
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> FilesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 struct Existing {
   std::vector<std::string> files;
@@ -52,7 +41,7 @@ TEST_P(CaptureNumberingTest, ContinuesAfterTheExistingCaptures) {
   ASSERT_EQ(names.paths.size(), 2u);
   EXPECT_EQ(fs::path(names.paths[0]).filename().string(), GetParam().first_new + ".png");
   EXPECT_EQ(fs::path(names.paths[1]).filename().string(), GetParam().first_new + "-4x3.png");
-  for (const std::string& name : GetParam().files) EXPECT_EQ(ReadText(dir + "/" + name), "old " + name);
+  for (const std::string& name : GetParam().files) EXPECT_EQ(ReadFileBytes(dir + "/" + name), "old " + name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,9 +82,9 @@ TEST(ReserveCaptureNames, SkipsNamesThatExistWithoutTouchingThem) {
   std::string error;
   ASSERT_TRUE(ReserveCaptureNames(dir, "intro", kPair, 1, names, error)) << error;
   EXPECT_EQ(names.number, 3);
-  EXPECT_EQ(ReadText(dir + "/intro-0001.png"), "first");
-  EXPECT_EQ(ReadText(dir + "/intro-0002-4x3.png"), "second");
-  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"intro-0001.png", "intro-0002-4x3.png", "intro-0003.png",
+  EXPECT_EQ(ReadFileBytes(dir + "/intro-0001.png"), "first");
+  EXPECT_EQ(ReadFileBytes(dir + "/intro-0002-4x3.png"), "second");
+  EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"intro-0001.png", "intro-0002-4x3.png", "intro-0003.png",
                                                   "intro-0003-4x3.png"}));
 }
 
@@ -122,7 +111,7 @@ TEST(CaptureFolder, RunsReservingAtOnceNeverShareANumber) {
     all.insert(list.begin(), list.end());
   }
   EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
-  EXPECT_EQ(FilesIn(dir).size(), static_cast<size_t>(2 * kThreads * kEach));
+  EXPECT_EQ(FileNamesIn(dir).size(), static_cast<size_t>(2 * kThreads * kEach));
 }
 
 TEST(CaptureFolder, AFolderThatCannotBeMadeFailsWithTheReasonAndLeavesNothing) {
@@ -136,8 +125,8 @@ TEST(CaptureFolder, AFolderThatCannotBeMadeFailsWithTheReasonAndLeavesNothing) {
     EXPECT_NE(error.find(dir + "/file"), std::string::npos) << error;
     EXPECT_TRUE(names.paths.empty());
   }
-  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"file"});
-  EXPECT_EQ(ReadText(dir + "/file"), "not a folder");
+  EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"file"});
+  EXPECT_EQ(ReadFileBytes(dir + "/file"), "not a folder");
 }
 
 TEST(ReserveCaptureNames, ReleaseRemovesTheReservedFiles) {
@@ -146,7 +135,7 @@ TEST(ReserveCaptureNames, ReleaseRemovesTheReservedFiles) {
   std::string error;
   ASSERT_TRUE(ReserveCaptureNames(dir, "intro", kPair, 1, names, error)) << error;
   ReleaseCaptureNames(names);
-  EXPECT_TRUE(FilesIn(dir).empty());
+  EXPECT_TRUE(FileNamesIn(dir).empty());
 }
 
 }  // namespace

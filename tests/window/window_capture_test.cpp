@@ -3,7 +3,6 @@
 #include "host/window_capture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +11,9 @@
 
 #include "host/capture.h"
 #include "host/display_canvas.h"
+#include "host/png_file.h"
 #include "tests/support/run_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -26,31 +27,6 @@ std::unique_ptr<Frame> TestFrame() {
   for (int i = 0; i < 320 * 200; ++i) frame->pixels[i] = static_cast<uint8_t>((i % 320) ^ (i / 320 * 7));
   for (int i = 0; i < 768; ++i) frame->dac[i] = static_cast<uint8_t>((i * 5) & 0x3F);
   return frame;
-}
-
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-};
-
-bool ReadRgbPng(const std::string& path, RgbImage& image) {
-  png_image png = {};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-  png.format = PNG_FORMAT_RGB;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  const bool read = png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return read;
-}
-
-std::set<std::string> FilesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 TEST(WriteScreenshot, WritesTheIndexedPictureAndItsAspectCorrectEnlargement) {
@@ -70,13 +46,13 @@ TEST(WriteScreenshot, WritesTheIndexedPictureAndItsAspectCorrectEnlargement) {
   EXPECT_TRUE(indexed.palette == expected.palette);
 
   RgbImage rgb;
-  ASSERT_TRUE(ReadRgbPng(names.paths[1], rgb));
+  ASSERT_TRUE(ReadRgbPng(names.paths[1], rgb, error)) << error;
   EXPECT_EQ(rgb.width, kAspectWidth);
   EXPECT_EQ(rgb.height, kAspectHeight);
   std::vector<uint8_t> expected_rgb;
   FrameToAspectRgb(*frame, expected_rgb);
-  EXPECT_TRUE(rgb.pixels == expected_rgb);
-  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"fontdemo-0001.png", "fontdemo-0001-4x3.png"}));
+  EXPECT_TRUE(rgb.rgb == expected_rgb);
+  EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"fontdemo-0001.png", "fontdemo-0001-4x3.png"}));
 }
 
 TEST(WriteScreenshot, TheNextShotTakesTheNextNumber) {
@@ -104,7 +80,7 @@ TEST(WriteScreenshot, AFailedShotLeavesNoFile) {
   std::string error;
   EXPECT_FALSE(WriteScreenshot(CaptureFolder(dir, "intro"), *frame, names, error));
   EXPECT_NE(error.find("intro-0001-4x3.png"), std::string::npos) << error;
-  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"intro-0001-4x3.png.partial"});
+  EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"intro-0001-4x3.png.partial"});
 }
 
 TEST(WriteScreenshot, AnUnwritableFolderGivesTheReason) {
@@ -115,7 +91,7 @@ TEST(WriteScreenshot, AnUnwritableFolderGivesTheReason) {
   std::string error;
   EXPECT_FALSE(WriteScreenshot(CaptureFolder(dir + "/file/capture", "intro"), *frame, names, error));
   EXPECT_NE(error.find("file/capture"), std::string::npos) << error;
-  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"file"});
+  EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"file"});
 }
 
 }  // namespace

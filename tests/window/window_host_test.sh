@@ -247,8 +247,8 @@ window=$(find_window || true)
 if [[ -z "$window" ]]; then
   fail "no window for the typed key"
 else
-  timeout 10 xdotool windowfocus --sync "$window" || true
-  timeout 10 xdotool key --delay 100 space
+  focus_window "$window"
+  press space
   wait_for_exit 15
   if [[ "$exit_status" == 0 ]]; then
     pass "a key typed into the window ends the program with exit code 0"
