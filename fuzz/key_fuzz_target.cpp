@@ -11,13 +11,13 @@
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
+#include "tests/support/credit_line.h"
 #include "tests/support/program_variables.h"
 
 namespace {
 
 constexpr uint64_t kTimeLimitNs = 15000000000ULL;
 constexpr uint64_t kTimeStepNs = 8000000;  // one unit of an event's delay byte
-constexpr const char* kCredit = "Pralk and Veltrix intro coded by Morrbek // VKR";
 
 class QuietHost final : public MachineHost {
  public:
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An intro that ends with 0 has written its credit. Written credit with any other end is
   // either a run stopped by the time limit during the credit's fade-in, or a Ctrl-Break acted
   // on at the line end right after the credit text ("^C" then follows it).
-  const size_t credit = host.console.find(kCredit);
+  const size_t credit = host.console.find(kCreditLine);
   const bool exited = result.end == RunEnd::kExited;
   if (intro && exited && result.status == 0 && credit == std::string::npos) {
     Violation("exit code 0 without the credit line", result, host.console);

@@ -13,12 +13,12 @@
 #include "host/png_file.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/emulated_intro.h"
+#include "tests/support/credit_line.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-constexpr char kCredit[] = "Pralk and Veltrix intro coded by Morrbek // VKR";
 constexpr double kRunSeconds = 120;  // the longest wait for a DOS program or for DOSBox
 constexpr double kPictureSeconds = 60;  // the longest wait for a program's picture
 
@@ -143,7 +143,7 @@ TEST(IntroInDosBox, EndsWithCodeZeroAndTheCreditOnRedirectedOutputWhenEscIsHeld)
   ASSERT_TRUE(dosbox.HoldKeyUntilFile("Escape", "RC.TXT", kRunSeconds)) << "the intro did not end with Esc held";
   ASSERT_TRUE(dosbox.WaitForExit(kRunSeconds));
   EXPECT_EQ(ReadExitCode(dosbox.DriveC() + "/RC.TXT"), 0);
-  EXPECT_EQ(ReadFileBytes(dosbox.DriveC() + "/OUT.TXT"), std::string(kCredit) + "\r\n");
+  EXPECT_EQ(ReadFileBytes(dosbox.DriveC() + "/OUT.TXT"), std::string(kCreditLine) + "\r\n");
 }
 
 // LOADFIX keeps 500 KB of conventional memory taken, so the intro cannot have its two

@@ -2,6 +2,7 @@
 // passes came before, and the run still ends normally on Esc with the credit line.
 #include <gtest/gtest.h>
 
+#include "tests/support/credit_line.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 
@@ -19,7 +20,7 @@ TEST(LongRun, FiveMinutesOfScenesKeepEveryPassAt201Frames) {
                  600);
   ASSERT_FALSE(result.timed_out);
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, "Pralk and Veltrix intro coded by Morrbek // VKR\n");
+  EXPECT_EQ(result.out, std::string(kCreditLine) + "\n");
 
   // A cycle's reads: 200 in the title loop (the frame that ends it by count reads nothing),
   // one after it, 200 in the greetings loop, and two back to back after that.

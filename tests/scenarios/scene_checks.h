@@ -5,8 +5,7 @@
 
 #include "host/png_file.h"
 #include "tests/scenarios/intro_run.h"
-
-constexpr char kCreditLine[] = "Pralk and Veltrix intro coded by Morrbek // VKR";
+#include "tests/support/credit_line.h"
 
 // The text screen at the end: the credit in light grey on black in the first row, and the
 // text mode's own colours faded in.
