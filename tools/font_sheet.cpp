@@ -4,13 +4,12 @@
 //   font_sheet --input TABLE.bin --output FILE.png [--scale N]
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "fontdemo/fontdemo.h"
 #include "host/exit_status.h"
+#include "host/glyph_table_file.h"
 #include "host/png_file.h"
 #include "pc/model/machine.h"
 #include "tools/font_sheet_image.h"
@@ -23,32 +22,6 @@ constexpr const char* kName = "font_sheet";
 int Fail(const std::string& message, int status) {
   std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
   return status;
-}
-
-// Exactly 4096 bytes, or a message naming what is wrong.
-bool ReadGlyphTable(const std::string& path, GlyphTable& table, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  uint8_t buffer[sizeof table.bytes + 1];
-  const size_t size = std::fread(buffer, 1, sizeof buffer, file);
-  const bool read_failed = std::ferror(file) != 0;
-  const int read_errno = errno;
-  long total = static_cast<long>(size);
-  if (!read_failed && size == sizeof buffer && std::fseek(file, 0, SEEK_END) == 0) total = std::ftell(file);
-  std::fclose(file);
-  if (read_failed) {
-    error = "cannot read " + path + ": " + std::strerror(read_errno);
-    return false;
-  }
-  if (size != sizeof table.bytes) {
-    error = path + " holds " + std::to_string(total) + " bytes; a glyph table is exactly 4096 (256 glyphs x 16 rows)";
-    return false;
-  }
-  std::memcpy(table.bytes, buffer, sizeof table.bytes);
-  return true;
 }
 
 }  // namespace
@@ -88,7 +61,7 @@ int main(int argc, char** argv) {
     return Fail("give the table with --builtin rom|demo or --input FILE", kExitUsage);
   } else {
     std::string error;
-    if (!ReadGlyphTable(input, table, error)) return Fail(error, kExitUsage);
+    if (!ReadGlyphTableFile(input, table, error)) return Fail(error, kExitUsage);
   }
 
   std::string error;
