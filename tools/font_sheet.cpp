@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fontdemo/fontdemo.h"
-#include "host/exit_status.h"
-#include "host/glyph_table_file.h"
-#include "host/png_file.h"
+#include "host/common/exit_status.h"
+#include "host/common/glyph_table_file.h"
+#include "host/capture/png_file.h"
 #include "pc/model/machine.h"
 #include "tools/font_sheet_image.h"
 #include "tools/font_sheet_layout.h"

@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-#include "host/png_file.h"
+#include "host/capture/png_file.h"
 
 IndexedImage RenderFontSheet(const uint8_t (&glyphs)[4096], int scale);

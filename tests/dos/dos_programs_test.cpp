@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
-#include "host/png_file.h"
+#include "host/capture/capture.h"
+#include "host/capture/png_file.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/emulated_intro.h"
 #include "tests/support/credit_line.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
+#include "host/capture/png_file.h"
 
 // The folder holding INTRO.EXE, FONTDEMO.EXE and ROMFONT.EXE.
 std::string DosExecutableDir();

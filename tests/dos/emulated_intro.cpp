@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/capture.h"
+#include "host/capture/capture.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"

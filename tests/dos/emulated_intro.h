@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/png_file.h"
+#include "host/capture/png_file.h"
 #include "pc/model/vga.h"
 
 // What the display holds right after one CopySurface to Screen: pixels and DAC (6 bits).

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fontdemo/fontdemo.h"
-#include "host/png_file.h"
+#include "host/capture/png_file.h"
 #include "pc/model/machine.h"
 #include "tests/support/run_process.h"
 #include "tools/font_sheet_layout.h"

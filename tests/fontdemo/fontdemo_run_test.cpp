@@ -10,8 +10,8 @@
 
 #include "draw/draw.h"
 #include "fontdemo/fontdemo.h"
-#include "host/capture.h"
-#include "host/png_file.h"
+#include "host/capture/capture.h"
+#include "host/capture/png_file.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/memory.h"
 #include "tests/support/run_logs.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/png_file.h"
+#include "host/capture/png_file.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"

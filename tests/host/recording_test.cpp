@@ -10,9 +10,9 @@
 #include <map>
 #include <sstream>
 
-#include "host/capture.h"
-#include "host/display_canvas.h"
-#include "host/png_file.h"
+#include "host/capture/capture.h"
+#include "host/capture/display_canvas.h"
+#include "host/capture/png_file.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 

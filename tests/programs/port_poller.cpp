@@ -1,7 +1,7 @@
 // A test program that only polls: the retrace bit and keyboard port 60h, changing nothing on
 // the screen, until a key press shows on the port; the scan code is its exit code. It shows
 // what a window run costs the host while a program busy-waits on the hardware.
-#include "host/run_host.h"
+#include "host/native/run_host.h"
 #include "pc/pc.h"
 
 namespace {

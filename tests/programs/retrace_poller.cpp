@@ -1,6 +1,6 @@
 // A test program for the hosts: it busy-polls the retrace bit, steps DAC entry 0 at every
 // retrace, and ends when keyboard port 60h shows a key press, with that scan code as exit code.
-#include "host/run_host.h"
+#include "host/native/run_host.h"
 #include "pc/pc.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
+#include "host/capture/png_file.h"
 #include "tests/support/run_logs.h"
 #include "tests/scenes/scene_palettes.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/png_file.h"
+#include "host/capture/png_file.h"
 #include "tests/scenarios/intro_run.h"
 #include "tests/support/credit_line.h"
 

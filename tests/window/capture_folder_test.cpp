@@ -1,6 +1,6 @@
 // Numbered capture names: the next number after every existing capture, exclusive create,
 // and nothing overwritten or left behind.
-#include "host/capture_folder.h"
+#include "host/capture/capture_folder.h"
 
 #include <gtest/gtest.h>
 

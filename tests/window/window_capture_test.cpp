@@ -1,6 +1,6 @@
 // Screenshots into the capture folder: the indexed picture and its 4:3 RGB enlargement,
 // both decoded and compared with the frame, and no file left by a failed one.
-#include "host/window_capture.h"
+#include "host/window/window_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <set>
 
-#include "host/capture.h"
-#include "host/display_canvas.h"
-#include "host/png_file.h"
+#include "host/capture/capture.h"
+#include "host/capture/display_canvas.h"
+#include "host/capture/png_file.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 

@@ -1,5 +1,5 @@
 // The window's viewport: 4:3, centered, smooth or in whole-number steps.
-#include "host/window_geometry.h"
+#include "host/window/window_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which key chords are the window's own, and the steps of the machine speed.
-#include "host/window_hotkeys.h"
+#include "host/window/window_hotkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window's key events on the emulated keyboard: presses, releases, the break key,
 // the window's own chords, pausing and focus loss.
-#include "host/window_keyboard.h"
+#include "host/window/window_keyboard.h"
 
 #include <gtest/gtest.h>
 

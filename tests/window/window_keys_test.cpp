@@ -1,5 +1,5 @@
 // The real keys' places on the emulated keyboard.
-#include "host/window_keys.h"
+#include "host/window/window_keys.h"
 
 #include <gtest/gtest.h>
 

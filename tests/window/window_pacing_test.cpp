@@ -1,5 +1,5 @@
 // The window's pacing: wait while the emulation is ahead, drop a debt over 100 ms.
-#include "host/window_pacing.h"
+#include "host/window/window_pacing.h"
 
 #include <gtest/gtest.h>
 

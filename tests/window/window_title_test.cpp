@@ -1,5 +1,5 @@
 // The window title: the program's name, its states, and notes that last two seconds.
-#include "host/window_title.h"
+#include "host/window/window_title.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,161 @@
+// PNG reading and writing with libpng.
+#include "host/capture/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct PngWrite {
+  int width, height;
+  int color_type;
+  const uint8_t* rows;
+  int row_bytes;
+  const std::vector<uint8_t>* palette;
+};
+
+// The libpng calls alone, so that nothing but libpng's state lives across its longjmp.
+bool EncodePng(FILE* file, const PngWrite& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               image.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  if (image.palette != nullptr) {
+    for (int i = 0; i < 256; ++i) {
+      colours[i] = {(*image.palette)[i * 3], (*image.palette)[i * 3 + 1], (*image.palette)[i * 3 + 2]};
+    }
+    png_set_PLTE(png, info, colours, 256);
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(image.rows + static_cast<size_t>(y) * image.row_bytes));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool WritePng(const std::string& path, const PngWrite& image, std::string& error) {
+  const std::string temporary = path + ".partial";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool encoded = EncodePng(file, image);
+  const int saved_errno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!encoded || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int reason = errno != 0 ? errno : saved_errno;
+    error = "cannot write " + path + (reason != 0 ? std::string(": ") + std::strerror(reason) : "");
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error) {
+  if (image.palette.size() != 768 || image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+    error = "bad image for " + path;
+    return false;
+  }
+  return WritePng(path, {image.width, image.height, PNG_COLOR_TYPE_PALETTE, image.pixels.data(), image.width,
+                         &image.palette},
+                  error);
+}
+
+bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                 std::string& error) {
+  return WritePng(path, {width, height, PNG_COLOR_TYPE_RGB, rgb.data(), width * 3, nullptr}, error);
+}
+
+namespace {
+
+enum class Decoded { kOk, kWrongFormat, kFailed };
+
+// libpng's header read, then `decode`, under libpng's error jump.
+template <typename Decode>
+Decoded DecodePng(FILE* file, Decode& decode) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return Decoded::kFailed;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const Decoded result = decode(png, info);
+  if (result == Decoded::kOk) png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return result;
+}
+
+template <typename Decode>
+bool ReadPng(const std::string& path, Decode decode, const char* wrong_format, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const Decoded result = DecodePng(file, decode);
+  std::fclose(file);
+  if (result == Decoded::kWrongFormat) error = path + " " + wrong_format;
+  if (result == Decoded::kFailed) error = "cannot decode " + path;
+  return result == Decoded::kOk;
+}
+
+}  // namespace
+
+bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& error) {
+  const auto decode = [&image](png_structp png, png_infop info) {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+      return Decoded::kWrongFormat;
+    }
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    image.palette.assign(768, 0);
+    for (int i = 0; i < count && i < 256; ++i) {
+      image.palette[i * 3] = colours[i].red;
+      image.palette[i * 3 + 1] = colours[i].green;
+      image.palette[i * 3 + 2] = colours[i].blue;
+    }
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    for (int y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[static_cast<size_t>(y) * image.width], nullptr);
+    return Decoded::kOk;
+  };
+  return ReadPng(path, decode, "is not an 8-bit indexed PNG", error);
+}
+
+bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error) {
+  const auto decode = [&image](png_structp png, png_infop info) {
+    png_set_palette_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(image.width) * 3) return Decoded::kWrongFormat;
+    image.rgb.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
+    for (int y = 0; y < image.height; ++y) {
+      png_read_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3], nullptr);
+    }
+    return Decoded::kOk;
+  };
+  return ReadPng(path, decode, "is not a PNG that reads as 8-bit RGB", error);
+}

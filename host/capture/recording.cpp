@@ -1,0 +1,48 @@
+// The choice of recorder by file extension.
+#include "host/capture/recording.h"
+
+#include <algorithm>
+#include <cctype>
+
+std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, int scale, std::string& error);
+std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::string& extension,
+                                            std::string& error);
+
+namespace {
+
+// Leaves out the refreshes before the start; the recording's clock starts at its first frame.
+class DelayedRecorder final : public Recorder {
+ public:
+  DelayedRecorder(std::unique_ptr<Recorder> inner, uint64_t start_ns) : inner_(std::move(inner)), start_ns_(start_ns) {}
+  bool AddFrame(const Frame& frame, std::string& error) override {
+    return frame.time_ns < start_ns_ || inner_->AddFrame(frame, error);
+  }
+  bool Finish(uint64_t end_ns, std::string& error) override { return inner_->Finish(end_ns, error); }
+  void Abandon() override { inner_->Abandon(); }
+
+ private:
+  std::unique_ptr<Recorder> inner_;
+  uint64_t start_ns_;
+};
+
+std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordSettings& settings,
+                                          std::string& error) {
+  const size_t dot = path.rfind('.');
+  std::string extension = dot == std::string::npos ? "" : path.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".gif") return OpenGifRecorder(path, settings.gif_scale, error);
+  if (extension == ".mp4" || extension == ".webm" || extension == ".mkv") {
+    return OpenVideoRecorder(path, extension, error);
+  }
+  error = "cannot record " + path + ": the file name must end in .gif, .mp4, .webm or .mkv";
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSettings& settings, std::string& error) {
+  std::unique_ptr<Recorder> recorder = OpenByExtension(path, settings, error);
+  if (!recorder || settings.start_ns == 0) return recorder;
+  return std::make_unique<DelayedRecorder>(std::move(recorder), settings.start_ns);
+}

@@ -1,0 +1,22 @@
+// The PATH search for outside programs (ffmpeg).
+#include "host/common/program_path.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  const std::string directories = path != nullptr ? path : "";
+  size_t start = 0;
+  while (start <= directories.size()) {
+    size_t end = directories.find(':', start);
+    if (end == std::string::npos) end = directories.size();
+    std::string candidate = directories.substr(start, end - start);
+    if (candidate.empty()) candidate = ".";
+    candidate += "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}

@@ -1,5 +1,0 @@
-// The font demo on the emulated PC.
-#include "fontdemo/fontdemo.h"
-#include "host/run_host.h"
-
-int main(int argc, char** argv) { return RunHost(argc, argv, {"fontdemo", "FONTDEMO", FontDemoMain}); }

@@ -1,0 +1,30 @@
+// main() of both programs: the command line, the ROM font file, and the choice of host.
+#include "host/native/run_host.h"
+
+#include <cstdio>
+
+#include "host/common/exit_status.h"
+#include "host/common/glyph_table_file.h"
+#include "host/common/stop_signals.h"
+
+int RunHost(int argc, char** argv, const ProgramInfo& program) {
+  HostOptions options;
+  int status = 0;
+  if (!ParseHostOptions(argc, argv, program, options, &status)) return status;
+  GlyphTable rom_font{};
+  if (!options.rom_font_path.empty()) {
+    std::string error;
+    if (!ReadGlyphTableFile(options.rom_font_path, rom_font, error)) {
+      std::fprintf(stderr, "%s: --rom-font: %s\n", program.name, error.c_str());
+      return kExitUsage;
+    }
+  }
+  MachineConfig config;
+  config.conventional_memory_kb = options.memory_kb;
+  config.speed_percent = options.speed_percent;
+  config.rom_font_8x16 = options.rom_font_path.empty() ? nullptr : rom_font.bytes;
+  config.command = program.command;
+  config.time_limit_ns = options.until_ns;
+  InstallStopSignalHandlers();
+  return options.headless ? RunHeadless(options, program, config) : RunWindow(options, program, config);
+}

@@ -1,0 +1,317 @@
+// The window host: the emulated display in an SDL window, the real keyboard, and emulated
+// time held to the wall clock; the window's own keys for screenshots, GIF recordings,
+// pause and machine speed.
+#include <SDL_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host/capture/capture_folder.h"
+#include "host/common/console_echo.h"
+#include "host/common/exit_status.h"
+#include "host/capture/recording.h"
+#include "host/native/run_host.h"
+#include "host/common/run_steps.h"
+#include "host/window/window_capture.h"
+#include "host/window/window_display.h"
+#include "host/window/window_hotkeys.h"
+#include "host/window/window_keyboard.h"
+#include "host/window/window_pacing.h"
+#include "host/window/window_title.h"
+#include "pc/model/clock.h"
+
+namespace {
+
+// While paused, the host sleeps in SDL's event wait at most this long before it looks at
+// the stop signals and the title again.
+constexpr int kPausedWaitMs = 100;
+
+uint64_t WallClockNs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class WindowMachineHost final : public MachineHost {
+ public:
+  WindowMachineHost(const HostOptions& options, const ProgramInfo& program, WindowDisplay& display,
+                    RunRecording& recording)
+      : options_(options),
+        program_(program),
+        display_(display),
+        recording_(recording),
+        captures_(options.capture_dir, program.name),
+        title_(program.name),
+        speed_percent_(options.speed_percent) {}
+
+  void StartPacing() { pacer_.Anchor(g_clock.now_ns, WallClockNs()); }
+
+  void OnRefresh(const Frame& frame) override {
+    // Waiting here also keeps a program that busy-polls a port from spinning a host core.
+    const uint64_t wait_ns = pacer_.WaitNs(frame.time_ns, WallClockNs());
+    if (wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
+    HandleEvents(frame);
+    StopOnPendingSignal(program_);
+    if (IsPaused()) StayPaused(frame);
+    Record(frame);
+    Show(frame);
+    UpdateTitle();
+  }
+
+  void OnConsoleOutput(uint8_t character) override { EchoConsoleByte(character); }
+
+  // The end of the run, however it came: a GIF started with Ctrl+F6 is kept.
+  void EndGifRecording(uint64_t end_ns) {
+    if (gif_) StopGifRecording(end_ns);
+  }
+
+ private:
+  bool IsPaused() const { return paused_by_key_ || paused_for_focus_; }
+
+  void HandleEvents(const Frame& frame) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Dispatch(event, frame);
+  }
+
+  void Dispatch(const SDL_Event& event, const Frame& frame) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        Act(keyboard_.OnKeyDown(event.key, frame.time_ns, !IsPaused()), frame);
+        break;
+      case SDL_KEYUP:
+        keyboard_.OnKeyUp(event.key, frame.time_ns);
+        break;
+      case SDL_WINDOWEVENT:
+        HandleWindowEvent(event.window, frame.time_ns);
+        break;
+      case SDL_QUIT:
+        StopForClosedWindow();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleWindowEvent(const SDL_WindowEvent& event, uint64_t time_ns) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        keyboard_.ReleaseAll(time_ns);  // their releases go to another window
+        if (options_.pause_on_focus_loss) SetPausedForFocus(true);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        SetPausedForFocus(false);
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESTORED:
+        display_.Invalidate();
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        StopForClosedWindow();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Act(HostAction action, const Frame& frame) {
+    switch (action) {
+      case HostAction::kNone:
+        break;
+      case HostAction::kToggleFullscreen:
+        display_.ToggleFullscreen();
+        break;
+      case HostAction::kScreenshot:
+        TakeScreenshot(frame);
+        break;
+      case HostAction::kToggleRecording:
+        if (gif_) {
+          StopGifRecording(frame.time_ns);
+        } else {
+          StartGifRecording();
+        }
+        break;
+      case HostAction::kSlower:
+      case HostAction::kFaster:
+        ChangeSpeed(action == HostAction::kFaster);
+        break;
+      case HostAction::kTogglePause:
+        paused_by_key_ = !paused_by_key_;
+        title_.SetPaused(IsPaused());
+        title_.Note(paused_by_key_ ? "paused" : "resumed", WallClockNs());
+        break;
+    }
+  }
+
+  void SetPausedForFocus(bool paused) {
+    paused_for_focus_ = paused;
+    title_.SetPaused(IsPaused());
+  }
+
+  // Emulated time stands still: no refresh reaches the machine until the pause ends. The
+  // window still answers (redraws, keys, closing) and the host sleeps in the event wait.
+  void StayPaused(const Frame& frame) {
+    while (IsPaused()) {
+      Show(frame);
+      UpdateTitle();
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kPausedWaitMs) != 0) {
+        Dispatch(event, frame);
+        HandleEvents(frame);
+      }
+      StopOnPendingSignal(program_);
+    }
+    // The time spent paused is no debt of the emulation.
+    pacer_.Anchor(frame.time_ns, WallClockNs());
+  }
+
+  void TakeScreenshot(const Frame& frame) {
+    CaptureNames names;
+    std::string error;
+    if (!WriteScreenshot(captures_, frame, names, error)) {
+      std::fprintf(stderr, "%s: no screenshot: %s\n", program_.name, error.c_str());
+      title_.Note("screenshot failed", WallClockNs());
+      return;
+    }
+    Announce("screenshot", names.paths[0], " (and " + names.paths[1] + ")");
+  }
+
+  void StartGifRecording() {
+    std::string error;
+    if (!captures_.Reserve({".gif"}, gif_names_, error)) {
+      FailGifRecording(error);
+      return;
+    }
+    gif_ = OpenRecorder(gif_names_.paths[0], {0, options_.gif_scale}, error);
+    if (!gif_) {
+      ReleaseCaptureNames(gif_names_);
+      FailGifRecording(error);
+      return;
+    }
+    title_.SetRecording(true);
+    Announce("recording", gif_names_.paths[0]);
+  }
+
+  void StopGifRecording(uint64_t end_ns) {
+    std::string error;
+    const bool finished = gif_->Finish(end_ns, error);
+    gif_.reset();
+    title_.SetRecording(false);
+    if (!finished) {
+      ReleaseCaptureNames(gif_names_);
+      FailGifRecording(error);
+      return;
+    }
+    Announce("recorded", gif_names_.paths[0]);
+  }
+
+  // A capture file in one line on standard output, and for a moment in the title.
+  void Announce(const std::string& what, const std::string& path, const std::string& more = "") {
+    std::printf("%s: %s %s%s\n", program_.name, what.c_str(), path.c_str(), more.c_str());
+    std::fflush(stdout);
+    title_.Note(what + " " + BaseName(path), WallClockNs());
+  }
+
+  void FailGifRecording(const std::string& error) {
+    std::fprintf(stderr, "%s: no GIF recording: %s\n", program_.name, error.c_str());
+    title_.Note("recording failed", WallClockNs());
+  }
+
+  void ChangeSpeed(bool faster) {
+    const uint32_t next = NextSpeedPercent(speed_percent_, faster);
+    if (next != speed_percent_) {
+      speed_percent_ = next;
+      SetMachineSpeedPercent(speed_percent_);
+    }
+    const bool at_end = NextSpeedPercent(speed_percent_, faster) == speed_percent_;
+    title_.Note("speed " + std::to_string(speed_percent_) + "%" + (at_end ? (faster ? " (fastest)" : " (slowest)") : ""),
+                WallClockNs());
+  }
+
+  // Every refresh goes to the recordings, whether or not the window draws it again.
+  void Record(const Frame& frame) {
+    std::string error;
+    if (gif_ && !gif_->AddFrame(frame, error)) {
+      gif_->Abandon();
+      gif_.reset();
+      ReleaseCaptureNames(gif_names_);
+      title_.SetRecording(false);
+      FailGifRecording(error);
+    }
+    recording_.Add(frame);
+  }
+
+  void Show(const Frame& frame) {
+    if (!display_.Show(frame, options_.integer_scaling)) {
+      std::fprintf(stderr, "%s: cannot show the display: %s\n", program_.name, display_.Error().c_str());
+      StopMachine(kExitNoDisplay);
+    }
+  }
+
+  void UpdateTitle() { display_.SetTitle(title_.Text(WallClockNs())); }
+
+  [[noreturn]] void StopForClosedWindow() {
+    std::fprintf(stderr, "%s: window closed; the program was stopped\n", program_.name);
+    StopMachine(kExitWindowClosed);
+  }
+
+  const HostOptions& options_;
+  const ProgramInfo& program_;
+  WindowDisplay& display_;
+  RunRecording& recording_;  // --record
+  CaptureFolder captures_;
+  std::unique_ptr<Recorder> gif_;  // Ctrl+F6
+  CaptureNames gif_names_;
+  WindowTitle title_;
+  WindowKeyboard keyboard_;
+  WallClockPacer pacer_;
+  uint32_t speed_percent_;
+  bool paused_by_key_ = false;
+  bool paused_for_focus_ = false;
+};
+
+}  // namespace
+
+int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
+  // A recording that cannot be made fails before the window opens.
+  RunRecording recording(program);
+  if (!recording.Open(options)) return kExitOutputFailed;
+  WindowDisplay display;
+  const int scale = options.window_scale < 1 ? 1 : options.window_scale;
+  if (!display.Open(program.name, 320 * scale, 240 * scale, options.fullscreen)) {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
+    recording.Abandon();
+    return kExitNoDisplay;
+  }
+  MachineConfig run_config = config;
+  if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
+
+  WindowMachineHost host(options, program, display, recording);
+  PowerOn(run_config, &host);
+  if (!ScheduleKeyScript(options, program)) {
+    recording.Abandon();
+    return kExitUsage;
+  }
+  host.StartPacing();
+  const RunResult result = RunProgram(program.main);
+  display.Close();  // at once: the program has ended
+  host.EndGifRecording(g_clock.now_ns);
+  std::fflush(stdout);
+
+  if (result.end == RunEnd::kStopped) {
+    recording.Abandon();
+    return result.status;
+  }
+  if (!recording.Finish(g_clock.now_ns)) return kExitOutputFailed;
+  if (result.end == RunEnd::kTimeLimit) return ReportTimeLimit(program, run_config.time_limit_ns);
+  return result.status;
+}
