@@ -1,6 +1,6 @@
-// font_sheet: draws all 256 glyphs of an 8x16 glyph table, with their codes, as a PNG.
+// font_sheet: draws all 256 glyphs of a glyph table, with their codes, as a PNG.
 //
-//   font_sheet --builtin rom|demo --output FILE.png [--scale N]
+//   font_sheet --builtin rom|rom8x8|demo --output FILE.png [--scale N]
 //   font_sheet --input TABLE.bin --output FILE.png [--scale N]
 #include <CLI/CLI.hpp>
 
@@ -27,17 +27,19 @@ int Fail(const std::string& message, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Draws the 256 glyphs of an 8x16 glyph table (4096 bytes, bit 7 the leftmost pixel) as a PNG "
-               "sheet of 16 x 16 cells, each with its code in hex.",
+  CLI::App app{"Draws the 256 glyphs of a glyph table (8x16: 4096 bytes, or the built-in 8x8 ROM font; bit 7 "
+               "the leftmost pixel) as a PNG sheet of 16 x 16 cells, each with its code in hex.",
                kName};
   app.get_formatter()->column_width(40);
   std::string builtin, input, output;
   int scale = font_sheet::kDefaultScale;
-  CLI::Option* builtin_option = app.add_option("--builtin", builtin, "A table built into the programs: rom (the "
-                                                                     "adapter's ROM font) or demo (DemoFont)")
-                                    ->check(CLI::IsMember({"rom", "demo"}))
-                                    ->type_name("NAME");
-  app.add_option("--input", input, "A 4096-byte glyph table file")->type_name("FILE")->excludes(builtin_option);
+  CLI::Option* builtin_option =
+      app.add_option("--builtin", builtin,
+                     "A table built into the programs: rom (the adapter's 8x16 ROM font), rom8x8 (its 8x8 font "
+                     "of the 200-line graphics modes) or demo (DemoFont)")
+          ->check(CLI::IsMember({"rom", "rom8x8", "demo"}))
+          ->type_name("NAME");
+  app.add_option("--input", input, "A 4096-byte 8x16 glyph table file")->type_name("FILE")->excludes(builtin_option);
   app.add_option("--output", output, "The PNG file to write")->type_name("FILE.png")->required();
   app.add_option("--scale", scale, "Pixels per glyph pixel")
       ->capture_default_str()
@@ -52,19 +54,24 @@ int main(int argc, char** argv) {
     return Fail(e.what(), kExitUsage);
   }
 
-  GlyphTable table{};
-  if (builtin == "rom") {
-    table = kBuiltInRomFont;
-  } else if (builtin == "demo") {
-    table = DemoFont;
-  } else if (input.empty()) {
-    return Fail("give the table with --builtin rom|demo or --input FILE", kExitUsage);
-  } else {
-    std::string error;
-    if (!ReadGlyphTableFile(input, table, error)) return Fail(error, kExitUsage);
-  }
-
   std::string error;
-  if (!WriteIndexedPng(output, RenderFontSheet(table.bytes, scale), error)) return Fail(error, kExitOutputFailed);
+  GlyphTable file_table{};
+  const uint8_t* glyphs = file_table.bytes;
+  int glyph_rows = 16;
+  if (builtin == "rom") {
+    glyphs = kBuiltInRomFont.bytes;
+  } else if (builtin == "rom8x8") {
+    glyphs = kBuiltInRomFont8x8.bytes;
+    glyph_rows = 8;
+  } else if (builtin == "demo") {
+    glyphs = DemoFont.bytes;
+  } else if (input.empty()) {
+    return Fail("give the table with --builtin rom|rom8x8|demo or --input FILE", kExitUsage);
+  } else if (!ReadGlyphTableFile(input, file_table, error)) {
+    return Fail(error, kExitUsage);
+  }
+  if (!WriteIndexedPng(output, RenderFontSheet(glyphs, glyph_rows, scale), error)) {
+    return Fail(error, kExitOutputFailed);
+  }
   return 0;
 }

@@ -25,8 +25,8 @@ void DrawDigit(IndexedImage& image, int left, int top, int digit) {
 
 }  // namespace
 
-IndexedImage RenderFontSheet(const uint8_t (&glyphs)[4096], int scale) {
-  const Layout layout{scale};
+IndexedImage RenderFontSheet(const uint8_t* glyphs, int glyph_rows, int scale) {
+  const Layout layout{scale, glyph_rows};
   IndexedImage image;
   image.width = layout.Width();
   image.height = layout.Height();
@@ -42,9 +42,9 @@ IndexedImage RenderFontSheet(const uint8_t (&glyphs)[4096], int scale) {
     DrawDigit(image, layout.LabelLeft(code) + 4 * font_sheet::kDigitDot, layout.LabelTop(code), code & 15);
     const int left = layout.GlyphLeft(code), top = layout.GlyphTop(code);
     FillRect(image, left, top, layout.GlyphWidth(), layout.GlyphHeight(), font_sheet::kGlyphBox);
-    for (int row = 0; row < 16; ++row) {
+    for (int row = 0; row < glyph_rows; ++row) {
       for (int column = 0; column < 8; ++column) {
-        if ((glyphs[code * 16 + row] & (0x80 >> column)) == 0) continue;
+        if ((glyphs[code * glyph_rows + row] & (0x80 >> column)) == 0) continue;
         FillRect(image, left + column * scale, top + row * scale, scale, scale, font_sheet::kInk);
       }
     }

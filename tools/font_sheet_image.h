@@ -1,8 +1,8 @@
-// Renders a 4096-byte 8x16 glyph table as an indexed font sheet image.
+// Renders a glyph table of 256 glyphs (16 rows each, or 8) as an indexed font sheet image.
 #pragma once
 
 #include <cstdint>
 
 #include "host/capture/png_file.h"
 
-IndexedImage RenderFontSheet(const uint8_t (&glyphs)[4096], int scale);
+IndexedImage RenderFontSheet(const uint8_t* glyphs, int glyph_rows, int scale);

@@ -9,7 +9,7 @@ namespace font_sheet {
 // Palette indexes of the sheet.
 constexpr uint8_t kPaper = 0;
 constexpr uint8_t kGridLine = 1;
-constexpr uint8_t kGlyphBox = 2;  // the 8 x 16 area of the glyph, so blank glyphs show
+constexpr uint8_t kGlyphBox = 2;  // the 8 x 16 (or 8 x 8) area of the glyph, so blank glyphs show
 constexpr uint8_t kLabel = 3;
 constexpr uint8_t kInk = 4;
 constexpr uint8_t kColours[5][3] = {
@@ -37,9 +37,10 @@ constexpr int kMaxScale = 8;
 
 struct Layout {
   int scale;
+  int glyph_rows = 16;  // 8 for a table of 8x8 glyphs
 
   constexpr int GlyphWidth() const { return 8 * scale; }
-  constexpr int GlyphHeight() const { return 16 * scale; }
+  constexpr int GlyphHeight() const { return glyph_rows * scale; }
   constexpr int InnerWidth() const { return GlyphWidth() > kLabelWidth ? GlyphWidth() : kLabelWidth; }
   constexpr int CellWidth() const { return kPadding + InnerWidth() + kPadding; }
   constexpr int CellHeight() const { return kPadding + kLabelHeight + kPadding + GlyphHeight() + kPadding; }

@@ -18,6 +18,7 @@ namespace {
 constexpr uint8_t kHeapOverflow = 203;
 constexpr uint8_t kInvalidPointer = 204;
 constexpr uint8_t kBreakExitCode = 255;
+constexpr uint8_t kInt29Colour = 0x07;
 
 void WriteBytes(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) DosConsoleByte(static_cast<uint8_t>(*p));
@@ -50,7 +51,10 @@ void DosShowPrompt(const char* command) {
 void DosStartProgram() { g_dos.console_attribute = VideoBiosAttributeAtCursor(); }
 
 void DosConsoleByte(uint8_t character) {
-  VideoBiosTeletype(character, g_dos.console_attribute);
+  // In text mode the console keeps the attribute it found at start. In a graphics mode the
+  // BIOS draws in the colour that interrupt 29h passes in BL: light grey.
+  const bool text_mode = g_video_bios.mode == 0x03;
+  VideoBiosTeletype(character, text_mode ? g_dos.console_attribute : kInt29Colour);
   NotifyHostConsoleOutput(character);
 }
 

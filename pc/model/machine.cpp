@@ -79,7 +79,8 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
   g_vga = VgaState{};
   g_keyboard = KeyboardState{};
   g_video_bios = VideoBiosState{};
-  ResetMemory(config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes);
+  ResetMemory(config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes,
+              kBuiltInRomFont8x8.bytes);
   g_video_bios.rom_font = &g_memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)];
   VideoBiosSetMode(0x03);
   DosReset(config.conventional_memory_kb);

@@ -47,8 +47,10 @@ RunResult RunProgram(void (*program_main)());
 // Ends the running program from the host side (window closed, signal).
 [[noreturn]] void StopMachine(int status);
 
-// The built-in ROM font: the adapter's own 8x16 glyphs in code page 437 order.
+// The built-in ROM fonts: the adapter's own 8x16 glyphs and the 8x8 glyphs of its 200-line
+// graphics modes, in code page 437 order.
 extern const GlyphTable kBuiltInRomFont;
+extern const GlyphTable8x8 kBuiltInRomFont8x8;
 
 // Hands a console byte to the host (called by the DOS runtime).
 void NotifyHostConsoleOutput(uint8_t character);

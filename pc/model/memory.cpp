@@ -41,12 +41,13 @@ void StoreUpperByte(uint32_t address, uint8_t value) {
 
 void ChargeVideoStores(uint32_t bytes) { SpendNs(static_cast<uint64_t>(bytes) * g_clock.video_store_ps / 1000); }
 
-void ResetMemory(const uint8_t* rom_font_8x16) {
+void ResetMemory(const uint8_t* rom_font_8x16, const uint8_t* rom_font_8x8) {
   std::memset(g_memory, 0, sizeof g_memory);
   uint8_t* rom = &g_memory[kRomStart];
   rom[0] = 0x55;  // option ROM signature and its size in 512-byte blocks
   rom[1] = 0xAA;
   rom[2] = 0x40;
+  std::memcpy(&g_memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset)], rom_font_8x8, 2048);
   std::memcpy(&g_memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)], rom_font_8x16, 4096);
 }
 

@@ -3,7 +3,7 @@
 //   00000-9FFFF  conventional memory (DOS, the program, its heap)
 //   A0000-AFFFF  VGA graphics memory (mode 13h shows A000:0000-F9FF)
 //   B8000-BFFFF  VGA text memory (mode 03h)
-//   C0000-C7FFF  video BIOS ROM (holds the 8x16 ROM font); writes are ignored
+//   C0000-C7FFF  video BIOS ROM (holds the 8x8 and 8x16 ROM fonts); writes are ignored
 //   C8000-10FFEF upper memory and the high memory area: plain RAM here
 #pragma once
 
@@ -30,8 +30,10 @@ void StoreUpperByte(uint32_t address, uint8_t value);
 // Bus time of `bytes` stores to video memory, charged to the emulated clock.
 void ChargeVideoStores(uint32_t bytes);
 
-// Clears all memory and loads the video BIOS ROM (signature and the 8x16 font).
-void ResetMemory(const uint8_t* rom_font_8x16);
+// Clears all memory and loads the video BIOS ROM (signature, the 8x8 and the 8x16 font).
+void ResetMemory(const uint8_t* rom_font_8x16, const uint8_t* rom_font_8x8);
 
-// Where the video BIOS keeps its 8x16 font (segment C000h).
+// Where the video BIOS keeps its fonts (segment C000h): 2048 bytes of 8x8 glyphs, then
+// 4096 bytes of 8x16 glyphs.
+constexpr uint16_t kRomFont8x8Offset = 0x3200;
 constexpr uint16_t kRomFont8x16Offset = 0x3A00;

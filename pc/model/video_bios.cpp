@@ -1,4 +1,4 @@
-// The video BIOS model: mode set, cursor and teletype output.
+// The video BIOS model: mode set, font service, cursor and teletype output.
 #include "pc/model/video_bios.h"
 
 #include <cstring>
@@ -10,17 +10,48 @@ VideoBiosState g_video_bios;
 
 namespace {
 
-constexpr int kColumns = 80;
 constexpr int kRows = 25;
+constexpr int kTextColumns = 80;
+// Mode 13h: 320 x 200 pixels, text in 8x8 cells.
+constexpr int kGraphicsColumns = 40;
+constexpr int kGraphicsWidth = 320;
+constexpr int kCellPixels = 8;
+constexpr uint32_t kGraphicsTextRowBytes = kGraphicsWidth * kCellPixels;
+constexpr uint32_t kGraphicsScreenBytes = kGraphicsTextRowBytes * kRows;
 
-uint8_t* Cell(int row, int column) { return &g_memory[kTextMemoryStart + (row * kColumns + column) * 2]; }
+bool InTextMode() { return g_video_bios.mode == 0x03; }
+int Columns() { return InTextMode() ? kTextColumns : kGraphicsColumns; }
 
-void ScrollUp(uint8_t attribute) {
-  std::memmove(Cell(0, 0), Cell(1, 0), (kRows - 1) * kColumns * 2);
-  for (int column = 0; column < kColumns; ++column) {
+uint8_t* Cell(int row, int column) { return &g_memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
+
+const uint8_t* Glyph8x8(uint8_t character) {
+  return &g_memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset) + character * kCellPixels];
+}
+
+void ScrollTextUp(uint8_t attribute) {
+  std::memmove(Cell(0, 0), Cell(1, 0), (kRows - 1) * kTextColumns * 2);
+  for (int column = 0; column < kTextColumns; ++column) {
     Cell(kRows - 1, column)[0] = ' ';
     Cell(kRows - 1, column)[1] = attribute;
   }
+}
+
+// Every pixel of the cell: the glyph's ink in `colour`, the rest background 0.
+void DrawGraphicsGlyph(int row, int column, uint8_t character, uint8_t colour) {
+  const uint8_t* glyph = Glyph8x8(character);
+  uint8_t* cell = &g_memory[kGraphicsMemoryStart + row * kGraphicsTextRowBytes + column * kCellPixels];
+  for (int y = 0; y < kCellPixels; ++y) {
+    for (int x = 0; x < kCellPixels; ++x) cell[y * kGraphicsWidth + x] = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
+  }
+  ChargeVideoStores(kCellPixels * kCellPixels);
+}
+
+// The whole screen moves up eight pixel rows; the new bottom text row is background 0.
+void ScrollGraphicsUp() {
+  uint8_t* screen = &g_memory[kGraphicsMemoryStart];
+  std::memmove(screen, screen + kGraphicsTextRowBytes, kGraphicsScreenBytes - kGraphicsTextRowBytes);
+  std::memset(screen + kGraphicsScreenBytes - kGraphicsTextRowBytes, 0, kGraphicsTextRowBytes);
+  ChargeVideoStores(kGraphicsScreenBytes);
 }
 
 }  // namespace
@@ -28,7 +59,7 @@ void ScrollUp(uint8_t attribute) {
 void VideoBiosSetCursor(uint8_t row, uint8_t column) {
   g_video_bios.cursor_row = row;
   g_video_bios.cursor_column = column;
-  const uint16_t address = static_cast<uint16_t>(row * kColumns + column);
+  const uint16_t address = static_cast<uint16_t>(row * Columns() + column);
   g_vga.crtc[0x0E] = static_cast<uint8_t>(address >> 8);
   g_vga.crtc[0x0F] = static_cast<uint8_t>(address);
 }
@@ -57,11 +88,29 @@ void VideoBiosSetMode(uint8_t mode_byte) {
   VideoBiosSetCursor(0, 0);
 }
 
+bool VideoBiosFontAddress(uint8_t selector, uint16_t& segment, uint16_t& offset) {
+  switch (selector) {
+    case 0x03:
+      offset = kRomFont8x8Offset;
+      break;
+    case 0x04:
+      offset = kRomFont8x8Offset + 128 * kCellPixels;
+      break;
+    case 0x06:
+      offset = kRomFont8x16Offset;
+      break;
+    default:
+      return false;
+  }
+  segment = kVideoBiosSegment;
+  return true;
+}
+
 uint8_t VideoBiosAttributeAtCursor() {
   return Cell(g_video_bios.cursor_row, g_video_bios.cursor_column)[1];
 }
 
-void VideoBiosTeletype(uint8_t character, uint8_t attribute) {
+void VideoBiosTeletype(uint8_t character, uint8_t colour) {
   int row = g_video_bios.cursor_row;
   int column = g_video_bios.cursor_column;
   switch (character) {
@@ -77,19 +126,25 @@ void VideoBiosTeletype(uint8_t character, uint8_t attribute) {
     case 0x07:  // bell: the speaker is not modelled
       break;
     default:
-      if (g_video_bios.mode == 0x03) {
+      if (InTextMode()) {
         Cell(row, column)[0] = character;
-        Cell(row, column)[1] = attribute;
+        Cell(row, column)[1] = colour;
         ChargeVideoStores(2);
+      } else {
+        DrawGraphicsGlyph(row, column, character, colour);
       }
-      if (++column == kColumns) {
+      if (++column == Columns()) {
         column = 0;
         ++row;
       }
       break;
   }
   if (row == kRows) {
-    if (g_video_bios.mode == 0x03) ScrollUp(attribute);
+    if (InTextMode()) {
+      ScrollTextUp(colour);
+    } else {
+      ScrollGraphicsUp();
+    }
     row = kRows - 1;
   }
   VideoBiosSetCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));

@@ -16,9 +16,16 @@ extern VideoBiosState g_video_bios;
 // Function 00h. Bit 7 of the mode keeps video memory as it is.
 void VideoBiosSetMode(uint8_t mode);
 
-// Teletype output (function 0Eh) in text mode with the given attribute for new cells:
-// CR, LF, BS and BEL act as controls, the screen scrolls up at the bottom.
-void VideoBiosTeletype(uint8_t character, uint8_t attribute);
+// Function 1130h: where a ROM font lies, by the selector in BH. 03h: the 8x8 font's glyphs
+// 00h-7Fh, 8 bytes each; 04h: its glyphs 80h-FFh; 06h: the 8x16 font. False for a selector
+// this BIOS does not serve.
+bool VideoBiosFontAddress(uint8_t selector, uint16_t& segment, uint16_t& offset);
+
+// Teletype output (function 0Eh). CR, LF, BS and BEL act as controls; other bytes are
+// drawn at the cursor, which advances and wraps, and the screen scrolls up one text row
+// at the bottom. In text mode `colour` is the attribute for the new cell; in mode 13h it
+// is the glyph's foreground colour over background 0, in 8x8 cells of 40 x 25.
+void VideoBiosTeletype(uint8_t character, uint8_t colour);
 
 // Moves the cursor and tells the CRT controller.
 void VideoBiosSetCursor(uint8_t row, uint8_t column);

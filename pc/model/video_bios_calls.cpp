@@ -1,11 +1,7 @@
 // The interrupt 10h services that programs call through the platform interface.
-#include "pc/model/memory.h"
 #include "pc/model/video_bios.h"
 #include "pc/pc.h"
 
 void BiosSetVideoMode(uint8_t mode) { VideoBiosSetMode(mode); }
 
-void BiosGetRomFont8x16(uint16_t& segment, uint16_t& offset) {
-  segment = kVideoBiosSegment;
-  offset = kRomFont8x16Offset;
-}
+void BiosGetRomFont8x16(uint16_t& segment, uint16_t& offset) { VideoBiosFontAddress(0x06, segment, offset); }

@@ -32,8 +32,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 // Checks every glyph box and label of the sheet against the table; reports the first few
 // wrong pixels only.
-void ExpectSheetShows(const IndexedImage& sheet, const uint8_t* glyphs, int scale) {
-  const Layout layout{scale};
+void ExpectSheetShows(const IndexedImage& sheet, const uint8_t* glyphs, int glyph_rows, int scale) {
+  const Layout layout{scale, glyph_rows};
   ASSERT_EQ(sheet.width, layout.Width());
   ASSERT_EQ(sheet.height, layout.Height());
   const auto at = [&](int x, int y) { return sheet.pixels[static_cast<size_t>(y) * sheet.width + x]; };
@@ -45,9 +45,9 @@ void ExpectSheetShows(const IndexedImage& sheet, const uint8_t* glyphs, int scal
     }
   };
   for (int code = 0; code < 256; ++code) {
-    for (int row = 0; row < 16 * scale; ++row) {
+    for (int row = 0; row < glyph_rows * scale; ++row) {
       for (int column = 0; column < 8 * scale; ++column) {
-        const bool ink = (glyphs[code * 16 + row / scale] & (0x80 >> (column / scale))) != 0;
+        const bool ink = (glyphs[code * glyph_rows + row / scale] & (0x80 >> (column / scale))) != 0;
         expect(code, layout.GlyphLeft(code) + column, layout.GlyphTop(code) + row,
                ink ? font_sheet::kInk : font_sheet::kGlyphBox, "glyph");
       }
@@ -78,13 +78,15 @@ TEST(FontSheetTest, SheetsShowEveryGlyphAndCodeOfTheTable) {
     const char* name;
     std::vector<std::string> source;
     const uint8_t* glyphs;
+    int glyph_rows;
     int scale;  // 0: the default
   };
   const Case cases[] = {
-      {"ROM font", {"--builtin", "rom"}, kBuiltInRomFont.bytes, 0},
-      {"DemoFont at scale 1", {"--builtin", "demo"}, DemoFont.bytes, 1},
-      {"DemoFont at scale 4", {"--builtin", "demo"}, DemoFont.bytes, 4},
-      {"a table file", {"--input", dir + "/random.bin"}, random_table.data(), 2},
+      {"ROM font", {"--builtin", "rom"}, kBuiltInRomFont.bytes, 16, 0},
+      {"8x8 ROM font", {"--builtin", "rom8x8"}, kBuiltInRomFont8x8.bytes, 8, 0},
+      {"DemoFont at scale 1", {"--builtin", "demo"}, DemoFont.bytes, 16, 1},
+      {"DemoFont at scale 4", {"--builtin", "demo"}, DemoFont.bytes, 16, 4},
+      {"a table file", {"--input", dir + "/random.bin"}, random_table.data(), 16, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +98,7 @@ TEST(FontSheetTest, SheetsShowEveryGlyphAndCodeOfTheTable) {
     IndexedImage sheet;
     std::string error;
     ASSERT_TRUE(ReadIndexedPng(dir + "/sheet.png", sheet, error)) << error;
-    ExpectSheetShows(sheet, c.glyphs, c.scale != 0 ? c.scale : font_sheet::kDefaultScale);
+    ExpectSheetShows(sheet, c.glyphs, c.glyph_rows, c.scale != 0 ? c.scale : font_sheet::kDefaultScale);
   }
 }
 

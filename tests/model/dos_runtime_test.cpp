@@ -180,17 +180,21 @@ TEST_F(DosRuntimeTest, ARunTimeErrorWritesOneLineAndExitsWithItsCode) {
   }
 }
 
+// The error line itself is drawn in the first text row (8 pixel rows); the picture below
+// stays as the program left it.
+constexpr uint16_t kPixelBelowTheLine = 100 * 320 + 100;
+
 TEST_F(DosRuntimeTest, ARunTimeErrorLeavesTheVideoModeAsItIs) {
   const RunResult result = RunProgram([] {
     BiosSetVideoMode(0x13);
-    PokeByte(0xA000, 100, 15);
+    PokeByte(0xA000, kPixelBelowTheLine, 15);
     RunError(203, Text("Drawing"));
   });
   EXPECT_EQ(result.status, 203);
   EXPECT_EQ(host_->console, "Runtime error 203 at Drawing.\r\n");
   EXPECT_EQ(g_vga.mode, VideoMode::kGraphics320x200);
   EXPECT_EQ(g_video_bios.mode, 0x13);
-  EXPECT_EQ(PeekByte(0xA000, 100), 15);
+  EXPECT_EQ(PeekByte(0xA000, kPixelBelowTheLine), 15);
 }
 
 struct HeapCase {

@@ -2,6 +2,7 @@
 // the Esc tests of a run without keys and checks the tests, pictures, output and exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -449,7 +450,8 @@ const Scenario kScenarios[] = {
        return std::vector<uint64_t>{t.GreetingsTest(200), t.SecondTitleTest(2)};
      }},
 
-    // A Ctrl-Break changes nothing in the scenes; the exit's key read acts on it, in mode 13h.
+    // A Ctrl-Break changes nothing in the scenes; the exit's key read acts on it, in mode 13h,
+    // where the BIOS draws "^C" at the top left in colour 7 (of the scene's palette).
     {"CtrlBreakDuringTheScenes",
      [](const SceneTimeline& t) {
        return std::vector<KeyAction>{{Midway(t.FirstTitleTest(30), t.FirstTitleTest(31)), "down", "ctrl-break"},
@@ -463,7 +465,9 @@ const Scenario kScenarios[] = {
        ASSERT_FALSE(run.trace.empty());
        EXPECT_EQ(run.trace.back().mode, 0x13u) << "the break leaves mode 13h";
        EXPECT_LT(run.trace.back().time_ns, run.reads.back().time_ns + 15 * kNsPerMs) << "no fade-out ran";
-     }},
+       ExpectBiosTextInGraphicsMode(run.Screenshot(0), 0, 0, "^C", 7);
+     },
+     [](const SceneTimeline&) { return std::vector<uint64_t>{kUntilEndNs}; }},
 
     // A Ctrl-Break during the fade-out is acted on at the credit write: the fade-out runs to
     // its end, and the screen left is the text mode with the palette still blacked out.
@@ -486,14 +490,23 @@ const Scenario kScenarios[] = {
      },
      [](const SceneTimeline&) { return std::vector<uint64_t>{kUntilEndNs}; }},
 
+    // The error line is drawn by the BIOS at the top left of the cleared mode 13h screen, in
+    // light grey, and nothing else is.
     {"MemoryFor128KB", [](const SceneTimeline&) { return std::vector<KeyAction>{}; }, Ending::kRunError, kUntilEndNs,
      [](const SceneTimeline&, const IntroRun& run) {
        EXPECT_TRUE(run.reads.empty());
        EXPECT_GE(run.trace.size(), 64u) << "the text screen faded out first";
        ASSERT_FALSE(run.trace.empty());
        EXPECT_EQ(run.trace.back().mode, 0x13u) << "the error leaves mode 13h";
+       const std::string line = "Runtime error 203 at AllocateSurfaces.";
+       EXPECT_EQ(run.out, line + "\n");
+       const IndexedImage left = run.Screenshot(0);
+       ExpectBiosTextInGraphicsMode(left, 0, 0, line + std::string(40 - line.size(), ' '), 7);
+       EXPECT_EQ(std::count(left.pixels.begin() + 320 * 8, left.pixels.end(), 0), 320 * 192) << "below the line";
+       EXPECT_EQ(PaletteColor(left, 7), (Rgb{42, 42, 42}));
+       EXPECT_EQ(PaletteColor(left, 0), (Rgb{0, 0, 0}));
      },
-     nullptr, false, 128},
+     [](const SceneTimeline&) { return std::vector<uint64_t>{kUntilEndNs}; }, false, 128},
 
     {"MemoryFor64KB", [](const SceneTimeline&) { return std::vector<KeyAction>{}; }, Ending::kRunError, kUntilEndNs,
      [](const SceneTimeline&, const IntroRun& run) {

@@ -30,6 +30,25 @@ void ExpectCreditOnTextScreen(const IndexedImage& image) {
   EXPECT_EQ(PaletteColor(image, 63), (Rgb{63, 63, 63}));
 }
 
+void ExpectBiosTextInGraphicsMode(const IndexedImage& image, int row, int column, const std::string& text,
+                                  uint8_t colour) {
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  int wrong_pixels = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int left = (column + static_cast<int>(i)) * 8, top = row * 8;
+    for (int y = 0; y < 8; ++y) {
+      const uint8_t bits = kBuiltInRomFont8x8.bytes[static_cast<uint8_t>(text[i]) * 8 + y];
+      for (int x = 0; x < 8; ++x) {
+        const uint8_t expected = (bits & (0x80 >> x)) != 0 ? colour : 0;
+        wrong_pixels += image.pixels[(top + y) * 320 + left + x] != expected ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(wrong_pixels, 0) << "the screen does not show \"" << text << "\" at row " << row << ", column "
+                             << column;
+}
+
 namespace {
 
 // Reports the first wrong entry and how many there are, rather than one line each.

@@ -1,6 +1,7 @@
 // Checks on captured pictures that several scenario tests share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/capture/png_file.h"
@@ -10,6 +11,11 @@
 // The text screen at the end: the credit in light grey on black in the first row, and the
 // text mode's own colours faded in.
 void ExpectCreditOnTextScreen(const IndexedImage& image);
+
+// Text the video BIOS drew on the mode 13h screen: the 8x8 ROM glyphs of `text` in cells
+// (row, column) onwards, in `colour` over background 0.
+void ExpectBiosTextInGraphicsMode(const IndexedImage& image, int row, int column, const std::string& text,
+                                  uint8_t colour);
 
 // Entries 0..64 and 128..254 as a scene shows them (255 differs between the scenes).
 void ExpectTitlePalette(const IndexedImage& image);
