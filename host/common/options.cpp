@@ -149,17 +149,14 @@ CLI::Option* AddValue(CLI::App& app, std::vector<ValueOption>& all, const std::s
   return option;
 }
 
-// The value of an option given at most once; false when it was given more often.
-bool SingleValue(const ValueOption& value, std::string& text, std::string& error) {
+// False when an option that takes one value was given more often.
+bool GivenAtMostOnce(const ValueOption& value, std::string& error) {
   const std::vector<std::string>& results = value.option->results();
-  if (results.size() > 1 && !value.repeatable) {
-    error = value.option->get_name() + " is given " + std::to_string(results.size()) + " times (";
-    for (size_t i = 0; i < results.size(); ++i) error += (i == 0 ? "" : ", ") + Quoted(results[i]);
-    error += "); give it once";
-    return false;
-  }
-  text = results.empty() ? "" : results.front();
-  return true;
+  if (results.size() <= 1 || value.repeatable) return true;
+  error = value.option->get_name() + " is given " + std::to_string(results.size()) + " times (";
+  for (size_t i = 0; i < results.size(); ++i) error += (i == 0 ? "" : ", ") + Quoted(results[i]);
+  error += "); give it once";
+  return false;
 }
 
 // One line for what CLI11 itself refuses: a name that is no option, a stray argument.
@@ -168,13 +165,7 @@ std::string DescribeParseError(const CLI::App& app, const CLI::ParseError& e) {
     const std::vector<std::string> extras = app.remaining(false);
     if (!extras.empty()) {
       const std::string& first = extras.front();
-      if (!first.empty() && first[0] == '-') {
-        const size_t equals = first.find('=');
-        if (equals != std::string::npos && app.get_option_no_throw(first.substr(0, equals)) != nullptr) {
-          return first.substr(0, equals) + " takes no value (" + Quoted(first) + ")";
-        }
-        return Quoted(first) + " is not an option (--help lists them)";
-      }
+      if (!first.empty() && first[0] == '-') return Quoted(first) + " is not an option (--help lists them)";
       return Quoted(first) + " is not an option; every value follows its option (--help lists them)";
     }
   }
@@ -276,9 +267,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   }
 
   std::string error;
-  std::string text;
   for (const ValueOption& value : values) {
-    if (!SingleValue(value, text, error)) return fail(error);
+    if (!GivenAtMostOnce(value, error)) return fail(error);
   }
   const auto given = [](const CLI::Option* option) { return option->count() > 0; };
   const auto value_of = [](const CLI::Option* option) {

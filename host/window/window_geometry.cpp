@@ -43,6 +43,7 @@ ViewportRect FitFrameToOutput(int output_width, int output_height, int frame_wid
 
 WindowSize InitialWindowSize(int scale, int usable_width, int usable_height) {
   if (scale < 1) scale = 1;
+  if (scale > 64) scale = 64;  // already wider than any screen; keeps the sizes in range
   if (usable_width <= 0 || usable_height <= 0) return {320 * scale, 240 * scale};
   for (int step = scale; step >= 1; --step) {
     if (320 * step <= usable_width && 240 * step <= usable_height) return {320 * step, 240 * step};

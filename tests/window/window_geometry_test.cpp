@@ -93,6 +93,8 @@ TEST(InitialWindowSize, ShrinksTheScaleUntilTheWindowFitsTheUsableArea) {
       {3, 200, 100, {133, 100}},
       {3, 0, 0, {960, 720}},          // the usable area is unknown: as asked
       {0, 1920, 1080, {320, 240}},    // below 1: one step
+      {2000000000, 1920, 1080, {1280, 960}},
+      {2000000000, 0, 0, {20480, 15360}},  // no screen to fit: at most 64 steps
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("scale " + std::to_string(c.scale) + " in " + std::to_string(c.usable_width) + "x" +
