@@ -51,18 +51,22 @@ void SmoothRun(uint16_t start, uint16_t count, Surface surface) {
 }
 
 // Pixels x1 <= x < x2 of row y, one byte first when the count is odd, then two pixels per
-// 16-bit store. x2 < x1 draws nothing; a line running past the surface's end is cut there.
+// 16-bit store. The count x2 - x1 is unsigned: a line from x1 = -20000 to x2 = 20000 is 40000
+// bytes long. x2 <= x1 draws nothing, a line starting beyond the surface's last byte draws
+// nothing, and a line running past the surface's end is cut there.
 void HorizontalLine(int16_t x1, int16_t x2, int16_t y, uint8_t color, Surface surface) {
+  if (x2 <= x1) return;
   uint16_t offset = static_cast<uint16_t>(RowOffset(y) + static_cast<uint16_t>(x1));
-  int16_t count = static_cast<int16_t>(x2 - x1);
-  if (count <= 0 || offset >= kSurfaceBytes) return;
-  if (count > kSurfaceBytes - offset) count = static_cast<int16_t>(kSurfaceBytes - offset);
+  if (offset >= kSurfaceBytes) return;
+  uint16_t count = static_cast<uint16_t>(static_cast<uint16_t>(x2) - static_cast<uint16_t>(x1));
+  const uint16_t room = static_cast<uint16_t>(kSurfaceBytes - offset);
+  if (count > room) count = room;
   if (count & 1) {
     PokeByte(surface, offset, color);
     ++offset;
   }
   const uint16_t pair = static_cast<uint16_t>(color << 8 | color);
-  for (int16_t i = 1; i <= count / 2; ++i) {
+  for (uint16_t pairs = static_cast<uint16_t>(count >> 1); pairs != 0; --pairs) {
     PokeWord(surface, offset, pair);
     offset = static_cast<uint16_t>(offset + 2);
   }

@@ -1,29 +1,80 @@
 // Glyph table files: exactly 4096 bytes, or a message that says what is wrong.
 #include "host/common/glyph_table_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+namespace {
+
+std::string KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads up to `size` bytes, as many as the file gives before its end; -1 on an error.
+ssize_t ReadUpTo(int fd, uint8_t* buffer, size_t size) {
+  size_t total = 0;
+  while (total < size) {
+    const ssize_t got = read(fd, buffer + total, size - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+}  // namespace
+
 bool ReadGlyphTableFile(const std::string& path, GlyphTable& table, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  const std::string expected = "a glyph table is exactly 4096 bytes (256 glyphs x 16 rows)";
+  // Not blocking: a FIFO without a writer must not hold the start-up.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  // A regular file, or a pipe (such as the shell's <(...)), which is read up to one byte
+  // past a table; devices like /dev/zero never end and are refused.
+  const bool pipe = S_ISFIFO(status.st_mode);
+  if (!S_ISREG(status.st_mode) && !pipe) {
+    error = path + " is " + KindOfFile(status.st_mode) + "; " + expected;
+    close(fd);
+    return false;
+  }
+  if (!pipe && status.st_size > static_cast<off_t>(sizeof table.bytes)) {
+    error = path + " holds " + std::to_string(status.st_size) + " bytes; " + expected;
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // a pipe's writer may still be writing
   uint8_t buffer[sizeof table.bytes + 1];
-  const size_t size = std::fread(buffer, 1, sizeof buffer, file);
-  const bool read_failed = std::ferror(file) != 0;
+  const ssize_t size = ReadUpTo(fd, buffer, sizeof buffer);
   const int read_errno = errno;
-  long total = static_cast<long>(size);
-  if (!read_failed && size == sizeof buffer && std::fseek(file, 0, SEEK_END) == 0) total = std::ftell(file);
-  std::fclose(file);
-  if (read_failed) {
+  close(fd);
+  if (size < 0) {
     error = "cannot read " + path + ": " + std::strerror(read_errno);
     return false;
   }
-  if (size != sizeof table.bytes) {
-    error = path + " holds " + std::to_string(total) + " bytes; a glyph table is exactly 4096 (256 glyphs x 16 rows)";
+  if (size > static_cast<ssize_t>(sizeof table.bytes)) {
+    error = path + (pipe ? " gives" : " holds") + " more than 4096 bytes; " + expected;
+    return false;
+  }
+  if (size != static_cast<ssize_t>(sizeof table.bytes)) {
+    error = path + (pipe ? " gives " : " holds ") + std::to_string(size) + " bytes; " + expected;
     return false;
   }
   std::memcpy(table.bytes, buffer, sizeof table.bytes);

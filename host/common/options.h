@@ -14,8 +14,8 @@ struct ScreenshotRequest {
 
 struct HostOptions {
   bool headless = false;
-  std::vector<KeyEvent> key_events;      // --keys, in emulated time since power-on
-  uint64_t until_ns = UINT64_MAX;        // --until
+  std::vector<KeyEvent> key_events;      // --keys, in emulated time from the program's start
+  uint64_t until_ns = UINT64_MAX;        // --until, from the program's start
   std::string trace_path;                // --trace
   std::string port_log_path;             // --port-log
   std::string frames_dir;                // --frames
@@ -40,6 +40,17 @@ struct ProgramInfo {
   void (*main)();
 };
 
-// Parses argv. On --help or --version prints and returns false with *status 0; on an error
-// prints one line to stderr and returns false with *status kExitUsage.
+struct CommandLineResult {
+  bool run = true;      // false: exit at once with `status`
+  int status = 0;       // 0 after --help or --version, kExitUsage after an error
+  std::string output;   // the --help or --version text, for standard output
+  std::string error;    // one line without its newline ("intro: --speed ..."), for standard error
+};
+
+// Parses argv into `options` and prints nothing.
+CommandLineResult ParseCommandLine(int argc, const char* const* argv, const ProgramInfo& program,
+                                   HostOptions& options);
+
+// ParseCommandLine, then prints: on --help or --version returns false with *status 0; on an
+// error prints one line to stderr and returns false with *status kExitUsage.
 bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOptions& options, int* status);

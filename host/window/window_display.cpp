@@ -33,7 +33,7 @@ bool WindowDisplay::Fail() {
   return false;
 }
 
-bool WindowDisplay::Open(const char* title, int client_width, int client_height, bool fullscreen) {
+bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   // The host's own SIGINT/SIGTERM handling decides the exit status, not a window close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -55,7 +55,11 @@ bool WindowDisplay::Open(const char* title, int client_width, int client_height,
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   title_ = title;
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width, client_height, flags);
+  // The window opens centred on the first display: it must fit that display's usable area.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
+  const WindowSize size = InitialWindowSize(window_scale, usable.w, usable.h);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (window_ == nullptr) return Fail();
   // No vsync: presenting must not hold the emulation to the monitor's rate.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);

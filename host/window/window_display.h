@@ -16,8 +16,9 @@ class WindowDisplay {
   WindowDisplay& operator=(const WindowDisplay&) = delete;
   ~WindowDisplay() { Close(); }
 
-  // Starts SDL's video and opens a resizable window; false with the reason in Error().
-  bool Open(const char* title, int client_width, int client_height, bool fullscreen);
+  // Starts SDL's video and opens a resizable window of `window_scale` times 320x240, or less
+  // where the display's usable area is smaller; false with the reason in Error().
+  bool Open(const char* title, int window_scale, bool fullscreen);
   // Shows the frame 4:3 in the window; false with the reason in Error(). A frame equal to
   // the one on show is not drawn again unless the window changed since.
   bool Show(const Frame& frame, bool integer_scaling);

@@ -1,4 +1,4 @@
-// The 4:3 viewport of the window, letterboxed or pillarboxed.
+// The window's first size, and the 4:3 viewport in it, letterboxed or pillarboxed.
 #include "host/window/window_geometry.h"
 
 namespace {
@@ -39,4 +39,15 @@ ViewportRect FitFrameToOutput(int output_width, int output_height, int frame_wid
     // Smaller than one whole step: shrink like the smooth fit rather than crop.
   }
   return FitFourByThree(output_width, output_height);
+}
+
+WindowSize InitialWindowSize(int scale, int usable_width, int usable_height) {
+  if (scale < 1) scale = 1;
+  if (scale > 64) scale = 64;  // already wider than any screen; keeps the sizes in range
+  if (usable_width <= 0 || usable_height <= 0) return {320 * scale, 240 * scale};
+  for (int step = scale; step >= 1; --step) {
+    if (320 * step <= usable_width && 240 * step <= usable_height) return {320 * step, 240 * step};
+  }
+  const ViewportRect fit = FitFourByThree(usable_width, usable_height);
+  return {fit.width, fit.height};
 }

@@ -286,8 +286,7 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   RunRecording recording(program);
   if (!recording.Open(options)) return kExitOutputFailed;
   WindowDisplay display;
-  const int scale = options.window_scale < 1 ? 1 : options.window_scale;
-  if (!display.Open(program.name, 320 * scale, 240 * scale, options.fullscreen)) {
+  if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
     recording.Abandon();
     return kExitNoDisplay;

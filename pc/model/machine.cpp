@@ -72,8 +72,10 @@ void RunDueMachineEvents() {
 }
 
 void PowerOn(const MachineConfig& config, MachineHost* host) {
-  g_host = host;
-  g_time_limit_ns = config.time_limit_ns;
+  // The host and the time limit come in with the program's start: the power-on and the prompt
+  // are over before the program's time begins, whatever they cost.
+  g_host = nullptr;
+  g_time_limit_ns = UINT64_MAX;
   g_clock = ClockState{};
   SetMachineSpeedPercent(config.speed_percent);
   g_vga = VgaState{};
@@ -87,7 +89,9 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
   DosShowPrompt(config.command);
   // The prompt was there before the program started: its time is not the program's.
   g_clock.now_ns = 0;
-  VgaRestartFrame();
+  g_host = host;
+  g_time_limit_ns = config.time_limit_ns;
+  VgaRestartFrame();  // also schedules the time limit
 }
 
 RunResult RunProgram(void (*program_main)()) {

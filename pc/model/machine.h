@@ -11,7 +11,7 @@ struct MachineConfig {
   uint32_t speed_percent = 100;
   const uint8_t* rom_font_8x16 = nullptr;  // 4096 bytes replacing the built-in ROM font
   const char* command = "";                // shown at the DOS prompt, as typed
-  uint64_t time_limit_ns = UINT64_MAX;     // the run stops here if the program has not ended
+  uint64_t time_limit_ns = UINT64_MAX;     // from the program's start; the run stops there if it has not ended
 };
 
 // The real computer's side. Every call happens on the thread that runs the program.

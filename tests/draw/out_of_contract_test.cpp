@@ -102,7 +102,6 @@ TEST_F(OutOfContractTest, PutPixelBeyondTheSurfaceStoresNothing) {
 TEST_F(OutOfContractTest, HorizontalLineDrawsNothingBackwardsAndIsCutAtTheSurfaceEnd) {
   Check({
       {"x2 < x1", [] { HorizontalLine(20, 10, 5, kInk, kSurface); }, NoEffect},
-      {"x2 - x1 wraps to -1", [] { HorizontalLine(-32768, 32767, 0, kInk, kSurface); }, NoEffect},
       {"starts at offset 64000", [] { HorizontalLine(0, 320, 200, kInk, kSurface); }, NoEffect},
       {"starts below offset 0", [] { HorizontalLine(-100, 50, 0, kInk, kSurface); }, NoEffect},
       {"runs 80 bytes past the end", [] { HorizontalLine(300, 400, 199, kInk, kSurface); },
@@ -113,6 +112,28 @@ TEST_F(OutOfContractTest, HorizontalLineDrawsNothingBackwardsAndIsCutAtTheSurfac
        Fill(Offset(301, 199), kSurfaceBytes, kInk)},
       {"thousands of bytes past the end", [] { HorizontalLine(0, 3000, 195, kInk, kSurface); },
        Fill(Offset(0, 195), kSurfaceBytes, kInk)},
+  });
+}
+
+// x2 - x1 above 32767 is still a count of x2 - x1 bytes, not a negative one.
+TEST_F(OutOfContractTest, HorizontalLineDrawsSpansLongerThan32767Bytes) {
+  Check({
+      {"-20000 to 20000 in row 70", [] { HorizontalLine(-20000, 20000, 70, kInk, kSurface); },
+       Fill(2400, 2400 + 40000, kInk)},
+      {"32767 bytes from offset 0", [] { HorizontalLine(0, 32767, 0, kInk, kSurface); }, Fill(0, 32767, kInk)},
+      {"32768 bytes from offset 319", [] { HorizontalLine(-1, 32767, 1, kInk, kSurface); },
+       Fill(319, 319 + 32768, kInk)},
+      {"60000 bytes from offset 2000", [] { HorizontalLine(-30000, 30000, 100, kInk, kSurface); },
+       Fill(2000, 62000, kInk)},
+      {"the whole surface as one line", [] { HorizontalLine(-32000, 32000, 100, kInk, kSurface); },
+       Fill(0, kSurfaceBytes, kInk)},
+      {"64000 bytes from offset 1: cut to an odd count", [] { HorizontalLine(-31999, 32001, 100, kInk, kSurface); },
+       Fill(1, kSurfaceBytes, kInk)},
+      {"64000 bytes from offset 16000: cut at the end", [] { HorizontalLine(-32000, 32000, 150, kInk, kSurface); },
+       Fill(16000, kSurfaceBytes, kInk)},
+      {"65535 bytes, the longest count", [] { HorizontalLine(-32768, 32767, 0, kInk, kSurface); },
+       Fill(32768, kSurfaceBytes, kInk)},
+      {"65535 bytes from offset FF80h", [] { HorizontalLine(-32768, 32767, 102, kInk, kSurface); }, NoEffect},
   });
 }
 

@@ -10,7 +10,9 @@ TEST(ParseSeconds, TakesDecimalSecondsExactlyToTheNanosecond) {
     const char* text;
     uint64_t ns;
   } cases[] = {{"0", 0}, {"12", 12000000000ULL}, {"0.5", 500000000ULL}, {".25", 250000000ULL},
-               {"1.000000001", 1000000001ULL}, {"3.1", 3100000000ULL}};
+               {"1.000000001", 1000000001ULL}, {"3.1", 3100000000ULL},
+               // Decimal, whatever the leading zeros.
+               {"010", 10000000000ULL}, {"007.50", 7500000000ULL}, {"999999999.999999999", 999999999999999999ULL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     uint64_t ns = 99;
@@ -20,7 +22,8 @@ TEST(ParseSeconds, TakesDecimalSecondsExactlyToTheNanosecond) {
 }
 
 TEST(ParseSeconds, RefusesWhatIsNotANonNegativeNumber) {
-  for (const char* text : {"", "-1", "1.", "1e3", "abc", "1.2.3", "0.0000000001", " 1", "1,5"}) {
+  for (const char* text : {"", "-1", "1.", "1e3", "abc", "1.2.3", "0.0000000001", " 1", "1,5", "0x10", "+1", ".",
+                           "1000000000"}) {
     SCOPED_TRACE(text);
     uint64_t ns = 0;
     EXPECT_FALSE(ParseSeconds(text, ns));

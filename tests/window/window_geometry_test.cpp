@@ -72,3 +72,41 @@ INSTANTIATE_TEST_SUITE_P(Integer, FitFrameToOutputTest,
                              ViewportCase{300, 300, 320, 200, true, {0, 37, 300, 225}}));
 
 }  // namespace
+
+namespace {
+
+// The first window size: whole 320x240 steps that fit the display's usable area.
+TEST(InitialWindowSize, ShrinksTheScaleUntilTheWindowFitsTheUsableArea) {
+  const struct {
+    int scale, usable_width, usable_height;
+    WindowSize expected;
+  } cases[] = {
+      {3, 1920, 1050, {960, 720}},    // fits as asked
+      {8, 1280, 1024, {1280, 960}},   // 2560x1920 asked: 4 steps fit
+      {8, 1280, 984, {1280, 960}},    // a panel below: still 4
+      {8, 1280, 959, {960, 720}},     // a pixel too short for 4
+      {4, 1279, 1024, {960, 720}},    // a pixel too narrow for 4
+      {8, 3840, 2160, {2560, 1920}},  // a 4K screen holds all 8
+      {2, 640, 480, {640, 480}},      // exactly the usable area
+      {1, 320, 240, {320, 240}},
+      {1, 300, 400, {300, 225}},      // smaller than one step: the largest 4:3 that fits
+      {3, 200, 100, {133, 100}},
+      {3, 0, 0, {960, 720}},          // the usable area is unknown: as asked
+      {0, 1920, 1080, {320, 240}},    // below 1: one step
+      {2000000000, 1920, 1080, {1280, 960}},
+      {2000000000, 0, 0, {20480, 15360}},  // no screen to fit: at most 64 steps
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + " in " + std::to_string(c.usable_width) + "x" +
+                 std::to_string(c.usable_height));
+    const WindowSize got = InitialWindowSize(c.scale, c.usable_width, c.usable_height);
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+    if (c.usable_width > 0) {
+      EXPECT_LE(got.width, c.usable_width);
+      EXPECT_LE(got.height, c.usable_height);
+    }
+  }
+}
+
+}  // namespace
