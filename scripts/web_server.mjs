@@ -29,13 +29,13 @@ function listen(server, port) {
 export async function serveFolder(root, port = 0) {
   const base = path.resolve(root);
   const server = createServer((request, response) => {
-    const address = new URL(request.url, 'http://127.0.0.1');
-    let file = path.join(base, decodeURIComponent(address.pathname));
-    if (!file.startsWith(base)) {
-      response.writeHead(403).end();
-      return;
-    }
     try {
+      let file = path.join(base, decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
+      const inside = path.relative(base, file);
+      if (inside.startsWith('..') || path.isAbsolute(inside)) {
+        response.writeHead(403).end();
+        return;
+      }
       if (statSync(file).isDirectory()) file = path.join(file, 'index.html');
       const size = statSync(file).size;
       response.writeHead(200, {
@@ -47,7 +47,7 @@ export async function serveFolder(root, port = 0) {
         response.end();
         return;
       }
-      createReadStream(file).pipe(response);
+      createReadStream(file).on('error', () => response.destroy()).pipe(response);
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     }

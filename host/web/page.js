@@ -37,8 +37,9 @@
   const channel = new MessageChannel();
   channel.port1.onmessage = () => { const resume = wakeUp; wakeUp = null; if (resume) resume(); };
 
-  // What the benchmark and the tests read: refreshes shown and main-thread time of the run.
-  const stats = { refreshes: 0, busyMs: 0, startMs: 0, endMs: 0 };
+  // What the benchmark and the tests read: refreshes, the run's main-thread time in the module
+  // (waits left out) and the part of it that put pictures on the canvas.
+  const stats = { refreshes: 0, busyMs: 0, drawMs: 0, startMs: 0, endMs: 0 };
   window.vkrPage = stats;
 
   function post(kind, flags, index) {
@@ -51,19 +52,23 @@
     defineKey(index, code) { keyIndex.set(code, index); },
     query(name) { return query.get(name); },
     takeEvent() { return queue.length > 0 ? queue.shift() : -1; },
+    // `rgba` lies in the module's memory, which never moves (it does not grow).
     present(rgba, width, height) {
-      if (canvas.width !== width || canvas.height !== height || image === null) {
+      if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        image = new ImageData(width, height);
       }
-      image.data.set(rgba);
+      if (image === null || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset ||
+          image.width !== width || image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4), width, height);
+      }
       context.putImageData(image, 0, 0);
     },
     traceLine(line) { traceLines.push(line); },
-    refreshed(number, busyMs) {
+    refreshed(number, busyMs, drawMs) {
       stats.refreshes = number + 1;
       stats.busyMs = busyMs;
+      stats.drawMs = drawMs;
     },
     hidden() { return document.hidden; },
     visible() {
@@ -110,7 +115,7 @@
     traceText.textContent = '';
     traceText.hidden = query.get('trace') !== '1';
     runAgain.hidden = true;
-    Object.assign(stats, { refreshes: 0, busyMs: 0, startMs: performance.now(), endMs: 0 });
+    Object.assign(stats, { refreshes: 0, busyMs: 0, drawMs: 0, startMs: performance.now(), endMs: 0 });
     setStatus('running');
     running = true;
     createProgram({

@@ -8,6 +8,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/capture/capture.h"
@@ -33,7 +34,9 @@ EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height), {
   Module.webPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(void, WebTraceLine, (const char* line), { Module.webPage.traceLine(UTF8ToString(line)); });
-EM_JS(void, WebRefreshed, (double number, double busy_ms), { Module.webPage.refreshed(number, busy_ms); });
+EM_JS(void, WebRefreshed, (double number, double busy_ms, double draw_ms), {
+  Module.webPage.refreshed(number, busy_ms, draw_ms);
+});
 EM_JS(int, WebPageHidden, (), { return Module.webPage.hidden() ? 1 : 0; });
 EM_JS(void, WebRunEnded, (int exited, int status), { Module.webPage.ended(exited !== 0, status); });
 EM_JS(void, WebRunFailed, (const char* message), { Module.webPage.failed(UTF8ToString(message)); });
@@ -48,8 +51,9 @@ constexpr double kYieldEveryMs = 16;
 // Shorter waits are not worth a timer, which fires a millisecond late at best.
 constexpr uint64_t kShortestSleepNs = 1000000;
 
-// The picture in RGBA for the canvas.
+// The picture in RGBA for the canvas, and the frame it was made from.
 uint32_t g_rgba[kFrameMaxWidth * kFrameMaxHeight];
+Frame g_shown;
 
 uint64_t WallClockNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
@@ -79,7 +83,7 @@ class WebHost final : public MachineHost {
     Pace(frame);
     if (WebPageHidden() != 0) StayHidden(frame);
     TakePageEvents(frame.time_ns);
-    WebRefreshed(static_cast<double>(frame.number), busy_ms_ + (emscripten_get_now() - resumed_ms_));
+    WebRefreshed(static_cast<double>(frame.number), busy_ms_ + (emscripten_get_now() - resumed_ms_), draw_ms_);
   }
 
   void OnConsoleOutput(uint8_t character) override { EchoConsoleByte(character); }
@@ -88,7 +92,7 @@ class WebHost final : public MachineHost {
   void ShowLastFrame() {
     if (last_frame_ != nullptr && !shown_) Show(*last_frame_);
     busy_ms_ += emscripten_get_now() - resumed_ms_;
-    if (last_frame_ != nullptr) WebRefreshed(static_cast<double>(last_frame_->number), busy_ms_);
+    if (last_frame_ != nullptr) WebRefreshed(static_cast<double>(last_frame_->number), busy_ms_, draw_ms_);
   }
 
  private:
@@ -126,18 +130,31 @@ class WebHost final : public MachineHost {
     }
   }
 
-  // The frame on the canvas; the browser draws it when the program yields.
+  // The frame on the canvas; the browser draws it when the program yields. A picture that
+  // has not changed since the last one shown (a program waiting for a key) stays as it is.
   void Show(const Frame& frame) {
+    const double start_ms = emscripten_get_now();
+    shown_ = true;
+    const size_t count = static_cast<size_t>(frame.width) * frame.height;
+    if (frame.width == g_shown.width && frame.height == g_shown.height &&
+        std::memcmp(frame.dac, g_shown.dac, sizeof frame.dac) == 0 &&
+        std::memcmp(frame.pixels, g_shown.pixels, count) == 0) {
+      draw_ms_ += emscripten_get_now() - start_ms;
+      return;
+    }
+    g_shown.width = frame.width;
+    g_shown.height = frame.height;
+    std::memcpy(g_shown.dac, frame.dac, sizeof frame.dac);
+    std::memcpy(g_shown.pixels, frame.pixels, count);
     uint32_t palette[256];
     for (int i = 0; i < 256; ++i) {
       palette[i] = static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3])) |
                    static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3 + 1])) << 8 |
                    static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3 + 2])) << 16 | 0xFF000000u;
     }
-    const int count = frame.width * frame.height;
-    for (int i = 0; i < count; ++i) g_rgba[i] = palette[frame.pixels[i]];
+    for (size_t i = 0; i < count; ++i) g_rgba[i] = palette[frame.pixels[i]];
     WebPresent(g_rgba, frame.width, frame.height);
-    shown_ = true;
+    draw_ms_ += emscripten_get_now() - start_ms;
   }
 
   const PageOptions& options_;
@@ -147,6 +164,7 @@ class WebHost final : public MachineHost {
   bool shown_ = false;
   double resumed_ms_ = 0;  // when the program last got the main thread back
   double busy_ms_ = 0;     // main-thread time of the run, waits left out
+  double draw_ms_ = 0;     // the part of it spent putting pictures on the canvas
 };
 
 }  // namespace

@@ -19,14 +19,15 @@ export function findChromium() {
   return null;
 }
 
-// A browser context in `profileDir` (created empty); close it to end the browser.
-export async function launchChromium(playwright, executablePath, profileDir) {
+// A browser context in `profileDir` (created empty); close it to end the browser. The page
+// test's default viewport holds the picture at 1600x1200.
+export async function launchChromium(playwright, executablePath, profileDir, viewport = { width: 1700, height: 1400 }) {
   mkdirSync(profileDir, { recursive: true });
   return playwright.chromium.launchPersistentContext(profileDir, {
     executablePath,
     headless: true,
     acceptDownloads: true,
-    viewport: { width: 1700, height: 1400 },
+    viewport,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
