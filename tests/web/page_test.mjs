@@ -262,7 +262,7 @@ test('fullscreen from the button and Alt+Enter keeps the picture at 4:3', async 
   await closeClean(page, problems);
 });
 
-test('paced: 70.086 refreshes a wall second; a hidden page pauses and resumes without a burst', async () => {
+test('paced: 70.086 refreshes a wall second; a hidden page pauses and resumes without a burst', async (t) => {
   const native = path.join(workDir, 'paced-trace.txt');
   runNative('intro', ['--until', '14', '--trace', native]);
   const { page, problems } = await openPage('intro.html?until=14&trace=1');
@@ -272,6 +272,7 @@ test('paced: 70.086 refreshes a wall second; a hidden page pauses and resumes wi
   await page.waitForTimeout(10000);
   const end = await sample();
   const rate = (end.refreshes - start.refreshes) / ((end.ms - start.ms) / 1000);
+  t.diagnostic(`${rate.toFixed(3)} refreshes a wall second over ${((end.ms - start.ms) / 1000).toFixed(1)} s`);
   assert.ok(Math.abs(rate / 70.086 - 1) < 0.03, `${rate.toFixed(3)} refreshes a second`);
 
   const setHidden = (hidden) => page.evaluate((h) => {
