@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: the DOS executables, the release and the sanitizer
-# builds with their test suites (DOSBox and window tests included), then keyboard fuzzing.
+# Builds everything and runs all tests: the DOS executables, the web pages, the release and
+# the sanitizer builds with their test suites (DOSBox, window and Chromium tests included),
+# then keyboard fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -8,6 +9,11 @@ bash scripts/setup.sh
 echo "== dos build"
 cmake --preset dos >/dev/null
 cmake --build --preset dos
+# The web pages: the release tests run them in Chromium against the native programs.
+echo "== web build"
+cmake --preset web >/dev/null
+cmake --build --preset web
+export VKR_REQUIRE_WEB_TEST=1
 for preset in release asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

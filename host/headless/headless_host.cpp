@@ -9,6 +9,7 @@
 #include "host/capture/capture.h"
 #include "host/common/console_echo.h"
 #include "host/common/exit_status.h"
+#include "host/common/frame_trace.h"
 #include "host/native/run_host.h"
 #include "host/common/run_steps.h"
 #include "pc/model/clock.h"

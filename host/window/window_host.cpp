@@ -19,7 +19,7 @@
 #include "host/window/window_display.h"
 #include "host/window/window_hotkeys.h"
 #include "host/window/window_keyboard.h"
-#include "host/window/window_pacing.h"
+#include "host/common/wall_clock_pacer.h"
 #include "host/window/window_title.h"
 #include "pc/model/clock.h"
 

@@ -1,5 +1,5 @@
-// The pacing of the window: emulated refreshes at the wall clock's speed.
-#include "host/window/window_pacing.h"
+// The pacing of the window and the web page: emulated refreshes at the wall clock's speed.
+#include "host/common/wall_clock_pacer.h"
 
 void WallClockPacer::Anchor(uint64_t emulated_ns, uint64_t wall_ns) {
   anchor_emulated_ns_ = emulated_ns;

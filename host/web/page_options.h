@@ -1,0 +1,24 @@
+// The page's query parameters: the same key scripts and time limit as the command line, and
+// the test contract's switches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/model/keyboard.h"
+
+struct PageOptions {
+  std::vector<KeyEvent> key_events;  // keys=SCRIPT, as --keys
+  uint64_t until_ns = UINT64_MAX;    // until=SECONDS, as --until
+  bool unpaced = false;              // unpaced=1: as fast as the page allows
+  bool trace = false;                // trace=1: the --trace lines in #trace
+};
+
+// Gives the value of the query parameter `name`; false when the query does not have it.
+using QueryLookup = std::function<bool(const char* name, std::string& value)>;
+
+// Reads every parameter the page knows; others are left alone. On a bad value returns false
+// with one line naming it in `error`.
+bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string& error);

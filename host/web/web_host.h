@@ -1,0 +1,7 @@
+// main() of both pages: the query, the machine, and the run in the page's canvas.
+#pragma once
+
+#include "host/common/options.h"
+
+// Runs the program once in the page; returns its exit status.
+int RunWebPage(const ProgramInfo& program);

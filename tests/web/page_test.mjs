@@ -1,0 +1,317 @@
+// The web pages in the system's Chromium, against the native headless runs of the same
+// programs: the same trace lines, console text, exit statuses and pictures; keys, pointer,
+// fullscreen and run again; pacing to the wall clock and the pause of a hidden page.
+//
+//   node tests/web/page_test.mjs --site build/web/site --intro build/release/bin/intro
+//        --fontdemo build/release/bin/fontdemo --credit-line tests/support/credit_line.h
+//
+// Exits 77 (skipped) when the pages, playwright-core or chromium are missing, unless
+// VKR_REQUIRE_WEB_TEST=1 asks for them.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { parseArgs } from 'node:util';
+
+import { serveFolder } from '../../scripts/web_server.mjs';
+import { findChromium, launchChromium } from './chromium.mjs';
+
+const { values: options } = parseArgs({
+  options: {
+    site: { type: 'string' },
+    intro: { type: 'string' },
+    fontdemo: { type: 'string' },
+    'credit-line': { type: 'string' },
+  },
+});
+
+function skip(reason) {
+  if (process.env.VKR_REQUIRE_WEB_TEST === '1') {
+    console.error(`page_test: ${reason}`);
+    process.exit(1);
+  }
+  console.log(`page_test: skipped: ${reason}`);
+  process.exit(77);
+}
+
+for (const name of ['site', 'intro', 'fontdemo', 'credit-line']) {
+  if (!options[name]) {
+    console.error(`page_test: --${name} is missing`);
+    process.exit(2);
+  }
+  options[name] = path.resolve(options[name]);
+}
+if (!existsSync(path.join(options.site, 'intro.html'))) skip(`no pages in ${options.site} (cmake --preset web)`);
+const chromiumPath = findChromium();
+if (!chromiumPath) skip('no chromium on PATH (or in CHROMIUM)');
+let playwright;
+try {
+  playwright = await import('playwright-core');
+} catch {
+  skip('playwright-core is not installed (bash scripts/setup.sh)');
+}
+
+const creditLine = /kCreditLine\[\] = "([^"]*)"/.exec(readFileSync(options['credit-line'], 'utf8'))[1];
+const workDir = mkdtempSync(path.join(tmpdir(), 'vkr-page-test-'));
+let served;
+let browser;
+
+before(async () => {
+  served = await serveFolder(options.site);
+  browser = await launchChromium(playwright, chromiumPath, path.join(workDir, 'profile'));
+});
+
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+  rmSync(workDir, { recursive: true, force: true });
+});
+
+// The native headless run: its exit status, standard output and the files it wrote.
+function runNative(program, args) {
+  const result = spawnSync(options[program], ['--headless', ...args], { cwd: workDir, encoding: 'utf8' });
+  assert.equal(result.error, undefined, String(result.error));
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+// A page of the site, with every console error and page error it logs.
+async function openPage(address) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(served.url + address);
+  return { page, problems };
+}
+
+async function waitForEnd(page, timeout = 60000) {
+  await page.waitForFunction(() => /^(exit \d+|stopped|error)/.test(document.getElementById('status').textContent),
+                             null, { timeout, polling: 50 });
+  return page.textContent('#status');
+}
+
+async function waitForRefreshes(page, count) {
+  await page.waitForFunction((n) => window.vkrPage.refreshes >= n, count, { polling: 20, timeout: 30000 });
+}
+
+async function closeClean(page, problems) {
+  await page.close();
+  assert.deepEqual(problems, [], 'the page logged errors');
+}
+
+// Compares a PNG (a screenshot) with a smaller one (the native capture) scaled up, in the
+// page: each pixel at (x, y) must be the reference's pixel at (x * w / W, y * h / H).
+async function comparePictures(page, actualPng, expectedPng) {
+  return page.evaluate(async ([actual, expected]) => {
+    async function decode(base64) {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                             { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height);
+    }
+    const a = await decode(actual);
+    const e = await decode(expected);
+    let mismatches = 0;
+    let first = null;
+    for (let y = 0; y < a.height; ++y) {
+      const ey = Math.floor((y * e.height) / a.height);
+      for (let x = 0; x < a.width; ++x) {
+        const ex = Math.floor((x * e.width) / a.width);
+        const ai = (y * a.width + x) * 4;
+        const ei = (ey * e.width + ex) * 4;
+        if (a.data[ai] !== e.data[ei] || a.data[ai + 1] !== e.data[ei + 1] || a.data[ai + 2] !== e.data[ei + 2]) {
+          ++mismatches;
+          if (first === null) first = { x, y, actual: [...a.data.slice(ai, ai + 3)], expected: [...e.data.slice(ei, ei + 3)] };
+        }
+      }
+    }
+    return { width: a.width, height: a.height, mismatches, first };
+  }, [actualPng.toString('base64'), expectedPng.toString('base64')]);
+}
+
+async function downloadScreenshot(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+  const file = path.join(workDir, download.suggestedFilename());
+  await download.saveAs(file);
+  return readFileSync(file);
+}
+
+test('traces, console text and exit statuses equal the native headless runs', async (t) => {
+  const cases = [
+    { program: 'intro', keys: '12:down:esc' },
+    { program: 'intro', keys: '3:down:esc', until: '5' },  // a run stopped by its time limit
+    { program: 'fontdemo', keys: '2:tap:space' },
+    { program: 'fontdemo', keys: '1.5:down:lctrl,1.6:tap:ctrl-break,1.8:up:lctrl' },  // ^C, 255
+  ];
+  for (const c of cases) {
+    await t.test(`${c.program} keys=${c.keys}${c.until ? ` until=${c.until}` : ''}`, async () => {
+      const trace = path.join(workDir, `${c.program}-trace.txt`);
+      const until = c.until ? ['--until', c.until] : [];
+      const native = runNative(c.program, ['--keys', c.keys, '--trace', trace, ...until]);
+      const { page, problems } = await openPage(
+        `${c.program}.html?keys=${c.keys}&unpaced=1&trace=1${c.until ? `&until=${c.until}` : ''}`);
+      const status = await waitForEnd(page);
+      assert.equal(status, native.status === 124 ? 'stopped' : `exit ${native.status}`);
+      assert.equal(await page.textContent('#console'), native.stdout);
+      const pageTrace = await page.textContent('#trace');
+      assert.ok(pageTrace.length > 0);
+      assert.equal(pageTrace, readFileSync(trace, 'utf8'));
+      await closeClean(page, problems);
+    });
+  }
+});
+
+test('holding Escape on the keyboard ends the intro with its credit line', async () => {
+  const { page, problems } = await openPage('intro.html?until=60');
+  await waitForRefreshes(page, 140);  // two seconds into the title scene, paced
+  await page.keyboard.down('Escape');
+  await page.waitForTimeout(1500);
+  await page.keyboard.up('Escape');
+  assert.equal(await waitForEnd(page), 'exit 0');
+  assert.equal(await page.textContent('#console'), `${creditLine}\n`);
+  await closeClean(page, problems);
+});
+
+test('pointer: holding the picture ends the intro, a tap on the Esc key or the picture ends the font demo', async () => {
+  {
+    const { page, problems } = await openPage('intro.html?unpaced=1&until=600');
+    await waitForRefreshes(page, 200);
+    const box = await page.locator('#picture').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.waitForTimeout(400);
+    await page.mouse.up();
+    assert.equal(await waitForEnd(page), 'exit 0');
+    assert.equal(await page.textContent('#console'), `${creditLine}\n`);
+    await closeClean(page, problems);
+  }
+  {
+    const { page, problems } = await openPage('fontdemo.html?unpaced=1&until=600');
+    await waitForRefreshes(page, 20);
+    await page.click('#esc-key');
+    assert.equal(await waitForEnd(page), 'exit 0');
+    // Run again: a new machine, and a tap on the picture this time.
+    assert.ok(await page.isVisible('#run-again'));
+    await page.click('#run-again');
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
+    await waitForRefreshes(page, 20);
+    await page.click('#picture');
+    assert.equal(await waitForEnd(page), 'exit 0');
+    await closeClean(page, problems);
+  }
+});
+
+test('Ctrl+Pause is Ctrl-Break', async () => {
+  const native = runNative('fontdemo', ['--keys', '1:tap:ctrl-break']);
+  const { page, problems } = await openPage('fontdemo.html?until=600');
+  await waitForRefreshes(page, 20);
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Pause');
+  await page.waitForTimeout(100);
+  await page.keyboard.up('Pause');
+  await page.keyboard.up('Control');
+  assert.equal(await waitForEnd(page), `exit ${native.status}`);
+  assert.equal(await page.textContent('#console'), native.stdout);
+  await closeClean(page, problems);
+});
+
+test('the picture on the page and the screenshot control equal the native captures', async (t) => {
+  await t.test('mode 13h: the title scene at 2.6 s, shown at 1600x1200', async () => {
+    runNative('intro', ['--screenshot', '2.6:title.png', '--until', '2.6']);
+    const expected = readFileSync(path.join(workDir, 'title.png'));
+    const { page, problems } = await openPage('intro.html?until=2.6&unpaced=1');
+    assert.equal(await waitForEnd(page), 'stopped');
+    await page.addStyleTag({ content: '#picture { width: 1600px !important; min-width: 0 !important; }' });
+    const shown = await page.locator('#picture').screenshot();
+    const onPage = await comparePictures(page, shown, expected);
+    assert.deepEqual(onPage, { width: 1600, height: 1200, mismatches: 0, first: null });
+    const saved = await comparePictures(page, await downloadScreenshot(page), expected);
+    assert.deepEqual(saved, { width: 1600, height: 1200, mismatches: 0, first: null });
+    await closeClean(page, problems);
+  });
+  await t.test('text mode: the credit line after the intro ended', async () => {
+    runNative('intro', ['--keys', '12:down:esc', '--screenshot', '30:final.png']);
+    const expected = readFileSync(path.join(workDir, 'final.png'));
+    const { page, problems } = await openPage('intro.html?keys=12:down:esc&unpaced=1');
+    assert.equal(await waitForEnd(page), 'exit 0');
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('picture').width,
+                                                document.getElementById('picture').height]), [720, 400]);
+    const saved = await comparePictures(page, await downloadScreenshot(page), expected);
+    assert.deepEqual(saved, { width: 1600, height: 1200, mismatches: 0, first: null });
+    await closeClean(page, problems);
+  });
+});
+
+test('fullscreen from the button and Alt+Enter keeps the picture at 4:3', async () => {
+  const { page, problems } = await openPage('fontdemo.html?until=600');
+  await waitForRefreshes(page, 5);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+  const box = await page.locator('#picture').boundingBox();
+  assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `${box.width}x${box.height}`);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await page.textContent('#status'), 'running');  // neither key reached the program
+  await closeClean(page, problems);
+});
+
+test('paced: 70.086 refreshes a wall second; a hidden page pauses and resumes without a burst', async (t) => {
+  const native = path.join(workDir, 'paced-trace.txt');
+  runNative('intro', ['--until', '14', '--trace', native]);
+  const { page, problems } = await openPage('intro.html?until=14&trace=1');
+  await waitForRefreshes(page, 70);
+  const sample = () => page.evaluate(() => ({ refreshes: window.vkrPage.refreshes, ms: performance.now() }));
+  const start = await sample();
+  await page.waitForTimeout(10000);
+  const end = await sample();
+  const rate = (end.refreshes - start.refreshes) / ((end.ms - start.ms) / 1000);
+  t.diagnostic(`${rate.toFixed(3)} refreshes a wall second over ${((end.ms - start.ms) / 1000).toFixed(1)} s`);
+  assert.ok(Math.abs(rate / 70.086 - 1) < 0.03, `${rate.toFixed(3)} refreshes a second`);
+
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(200);
+  const hiddenStart = await sample();
+  await page.waitForTimeout(1500);
+  const hiddenEnd = await sample();
+  assert.equal(hiddenEnd.refreshes, hiddenStart.refreshes, 'refreshes while hidden');
+  assert.equal(await page.textContent('#status'), 'paused');
+  await setHidden(false);
+  const resumed = await sample();
+  await page.waitForTimeout(1000);
+  const second = await sample();
+  const afterPause = (second.refreshes - resumed.refreshes) / ((second.ms - resumed.ms) / 1000);
+  assert.ok(Math.abs(afterPause / 70.086 - 1) < 0.1, `${afterPause.toFixed(1)} refreshes a second after the pause`);
+
+  assert.equal(await waitForEnd(page), 'stopped');
+  assert.equal(await page.textContent('#trace'), readFileSync(native, 'utf8'), 'pacing changed the run');
+  await closeClean(page, problems);
+});
+
+test('a bad query parameter is one error line and no run', async (t) => {
+  const cases = [
+    { query: 'keys=12:down:nosuchkey', status: 'error: keys: key event "12:down:nosuchkey" names an unknown key "nosuchkey"' },
+    { query: 'until=soon', status: 'error: until=soon: not a number of seconds' },
+    { query: 'trace=yes', status: 'error: trace=yes: give 1 or 0' },
+  ];
+  for (const c of cases) {
+    await t.test(c.query, async () => {
+      const { page, problems } = await openPage(`intro.html?${c.query}`);
+      assert.equal(await waitForEnd(page), c.status);
+      assert.deepEqual(problems, [`console: intro: ${c.status.slice('error: '.length)}`]);
+      assert.equal(await page.evaluate(() => window.vkrPage.refreshes), 0);
+      await page.close();
+    });
+  }
+});

@@ -1,0 +1,229 @@
+// The web host's own logic, built natively: the page's key table against the window's, the
+// page's events on the emulated keyboard, and the query parameters.
+#include <SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/web/page_events.h"
+#include "host/web/page_options.h"
+#include "host/web/web_keyboard.h"
+#include "host/web/web_keys.h"
+#include "host/window/window_keys.h"
+#include "pc/model/clock.h"
+
+namespace {
+
+constexpr uint64_t kMs = 1000000;
+
+TEST(DomKeys, GiveTheSameEmulatedKeysAsTheWindow) {
+  std::set<Key> window_keys;
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    const Key key = KeyFromSdlScancode(static_cast<SDL_Scancode>(scancode));
+    if (key != Key::kNone) window_keys.insert(key);
+  }
+  std::set<Key> page_keys;
+  std::set<std::string> codes;
+  for (int i = 0; i < kDomKeyCount; ++i) {
+    SCOPED_TRACE(kDomKeys[i].code);
+    EXPECT_NE(kDomKeys[i].key, Key::kNone);
+    EXPECT_TRUE(codes.insert(kDomKeys[i].code).second) << "listed twice";
+    EXPECT_EQ(DomKeyIndex(kDomKeys[i].code), i);
+    page_keys.insert(kDomKeys[i].key);
+  }
+  EXPECT_EQ(page_keys, window_keys);
+}
+
+TEST(DomKeys, FollowThePositionNotTheCharacter) {
+  const std::map<std::string, Key> cases = {
+      {"KeyA", Key::kA},          {"KeyZ", Key::kZ},           {"Digit0", Key::k0},       {"Quote", Key::kApostrophe},
+      {"Backquote", Key::kGrave}, {"Equal", Key::kEquals},     {"Enter", Key::kEnter},    {"NumpadEnter", Key::kKeypadEnter},
+      {"ArrowUp", Key::kUp},      {"NumpadDecimal", Key::kKeypadPeriod},                  {"MetaLeft", Key::kLeftGui},
+      {"OSRight", Key::kRightGui}, {"ContextMenu", Key::kMenu}, {"Pause", Key::kPause},   {"ControlRight", Key::kRightCtrl}};
+  for (const auto& [code, key] : cases) {
+    SCOPED_TRACE(code);
+    const int index = DomKeyIndex(code.c_str());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(kDomKeys[index].key, key);
+  }
+  // Keys a PC/AT keyboard does not have, and names that are characters, not places.
+  for (const char* code : {"IntlBackslash", "IntlRo", "Fn", "AudioVolumeUp", "a", "Esc", ""}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(DomKeyIndex(code), -1);
+  }
+}
+
+TEST(PageEvents, DecodeTheNumbersThePageBuilds) {
+  // page.js: kind << 16 | flags << 12 | index
+  const PageEvent down = DecodePageEvent(1 << 16 | 1 << 12 | 107);
+  EXPECT_EQ(down.kind, PageEventKind::kKeyDown);
+  EXPECT_EQ(down.flags, kPageEventCtrl);
+  EXPECT_EQ(down.index, 107);
+  const PageEvent pointer = DecodePageEvent(5 << 16 | kPointerEscKey);
+  EXPECT_EQ(pointer.kind, PageEventKind::kPointerUp);
+  EXPECT_EQ(pointer.flags, 0);
+  EXPECT_EQ(pointer.index, kPointerEscKey);
+}
+
+// The emulated keyboard's queue as "time key press|release" lines.
+std::vector<std::string> Scheduled() {
+  std::vector<std::string> lines;
+  for (int i = g_keyboard.pending_next; i < g_keyboard.pending_count; ++i) {
+    const KeyEvent& event = g_keyboard.pending[i];
+    lines.push_back(std::to_string(event.time_ns / kMs) + " " + KeyName(event.key) +
+                    (event.pressed ? " press" : " release"));
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+class WebKeyboardTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_clock = ClockState{};
+    g_keyboard = KeyboardState{};
+  }
+  void Key(PageEventKind kind, const char* code, uint64_t time_ms, int flags = 0) {
+    const int index = DomKeyIndex(code);
+    ASSERT_GE(index, 0) << code;
+    keyboard_.OnEvent({kind, flags, index}, time_ms * kMs);
+  }
+  void Pointer(PageEventKind kind, int place, uint64_t time_ms) { keyboard_.OnEvent({kind, 0, place}, time_ms * kMs); }
+  void ReleaseAll(uint64_t time_ms) { keyboard_.OnEvent({PageEventKind::kReleaseAll, 0, 0}, time_ms * kMs); }
+
+  WebKeyboard keyboard_;
+};
+
+TEST_F(WebKeyboardTest, PressesAndReleasesReachTheEmulatedKeyboard) {
+  Key(PageEventKind::kKeyDown, "KeyA", 10);
+  Key(PageEventKind::kKeyDown, "ShiftLeft", 20);
+  Key(PageEventKind::kKeyUp, "KeyA", 30);
+  Key(PageEventKind::kKeyUp, "ShiftLeft", 40);
+  EXPECT_EQ(Scheduled(), (Lines{"10 a press", "20 lshift press", "30 a release", "40 lshift release"}));
+}
+
+TEST_F(WebKeyboardTest, AHeldKeyIsNotPressedAgainAndAReleaseNeedsItsPress) {
+  Key(PageEventKind::kKeyUp, "KeyB", 5);
+  Key(PageEventKind::kKeyDown, "KeyA", 10);
+  Key(PageEventKind::kKeyDown, "KeyA", 20);
+  Key(PageEventKind::kKeyUp, "KeyA", 30);
+  Key(PageEventKind::kKeyUp, "KeyA", 40);
+  EXPECT_EQ(Scheduled(), (Lines{"10 a press", "30 a release"}));
+}
+
+TEST_F(WebKeyboardTest, CtrlWithPauseOrScrollLockIsTheBreakKey) {
+  Key(PageEventKind::kKeyDown, "ControlLeft", 10, kPageEventCtrl);
+  Key(PageEventKind::kKeyDown, "Pause", 20, kPageEventCtrl);
+  Key(PageEventKind::kKeyUp, "Pause", 30);
+  Key(PageEventKind::kKeyDown, "ScrollLock", 40, kPageEventCtrl);
+  Key(PageEventKind::kKeyUp, "ScrollLock", 50);
+  Key(PageEventKind::kKeyUp, "ControlLeft", 60);
+  Key(PageEventKind::kKeyDown, "Pause", 70);
+  EXPECT_EQ(Scheduled(), (Lines{"10 lctrl press", "20 ctrl-break press", "30 ctrl-break release",
+                                "40 ctrl-break press", "50 ctrl-break release", "60 lctrl release", "70 pause press"}));
+}
+
+TEST_F(WebKeyboardTest, APressAndReleaseAtOneRefreshAreHeldAsLongAsATap) {
+  Key(PageEventKind::kKeyDown, "Space", 10);
+  Key(PageEventKind::kKeyUp, "Space", 10);
+  Key(PageEventKind::kKeyDown, "KeyQ", 200);
+  Key(PageEventKind::kKeyUp, "KeyQ", 214);  // the next refresh: seen by a poll, left alone
+  Pointer(PageEventKind::kPointerDown, kPointerEscKey, 300);
+  Pointer(PageEventKind::kPointerUp, kPointerEscKey, 300);
+  EXPECT_EQ(Scheduled(), (Lines{"10 space press", "110 space release", "200 q press", "214 q release",
+                                "300 esc press", "400 esc release"}));
+}
+
+TEST_F(WebKeyboardTest, ThePictureAndTheEscKeyHoldEscEachOnItsOwn) {
+  Pointer(PageEventKind::kPointerDown, kPointerPicture, 10);
+  Pointer(PageEventKind::kPointerDown, kPointerPicture, 20);  // a second finger
+  Pointer(PageEventKind::kPointerUp, kPointerPicture, 500);
+  Pointer(PageEventKind::kPointerDown, kPointerEscKey, 600);
+  Pointer(PageEventKind::kPointerUp, kPointerEscKey, 900);
+  EXPECT_EQ(Scheduled(), (Lines{"10 esc press", "500 esc release", "600 esc press", "900 esc release"}));
+}
+
+TEST_F(WebKeyboardTest, LosingTheFocusReleasesEveryHeldKeyAndPointer) {
+  Key(PageEventKind::kKeyDown, "KeyA", 10);
+  Key(PageEventKind::kKeyDown, "ArrowLeft", 20);
+  Pointer(PageEventKind::kPointerDown, kPointerPicture, 30);
+  ReleaseAll(100);
+  Key(PageEventKind::kKeyUp, "KeyA", 200);  // its real release came to another window
+  EXPECT_EQ(Scheduled(), (Lines{"10 a press", "20 left press", "30 esc press", "100 a release", "100 left release",
+                                "100 esc release"}));
+}
+
+TEST_F(WebKeyboardTest, IgnoresEventsOutsideItsTables) {
+  keyboard_.OnEvent({PageEventKind::kKeyDown, 0, kDomKeyCount}, 10);
+  keyboard_.OnEvent({PageEventKind::kKeyDown, 0, 4095}, 10);
+  keyboard_.OnEvent({PageEventKind::kPointerDown, 0, kPointerCount}, 10);
+  keyboard_.OnEvent({static_cast<PageEventKind>(0), 0, 0}, 10);
+  keyboard_.OnEvent({static_cast<PageEventKind>(15), 0, 0}, 10);
+  EXPECT_TRUE(Scheduled().empty());
+}
+
+// A query as the page's URLSearchParams gives it.
+QueryLookup Query(std::map<std::string, std::string> parameters) {
+  return [parameters](const char* name, std::string& value) {
+    const auto found = parameters.find(name);
+    if (found == parameters.end()) return false;
+    value = found->second;
+    return true;
+  };
+}
+
+TEST(PageOptions, ReadTheTestContractsParameters) {
+  PageOptions options;
+  std::string error;
+  ASSERT_TRUE(ReadPageOptions(Query({}), options, error)) << error;
+  EXPECT_TRUE(options.key_events.empty());
+  EXPECT_EQ(options.until_ns, UINT64_MAX);
+  EXPECT_FALSE(options.unpaced);
+  EXPECT_FALSE(options.trace);
+
+  options = {};
+  ASSERT_TRUE(ReadPageOptions(Query({{"keys", "2:tap:space,1:down:esc"}, {"until", "2.5"}, {"unpaced", "1"},
+                                     {"trace", ""}, {"machine", "anything"}}),
+                              options, error))
+      << error;
+  ASSERT_EQ(options.key_events.size(), 3u);
+  EXPECT_EQ(options.key_events[0].time_ns, 1000 * kMs);
+  EXPECT_EQ(options.key_events[0].key, Key::kEscape);
+  EXPECT_EQ(options.key_events[2].time_ns, 2100 * kMs);
+  EXPECT_FALSE(options.key_events[2].pressed);
+  EXPECT_EQ(options.until_ns, 2500 * kMs);
+  EXPECT_TRUE(options.unpaced);
+  EXPECT_TRUE(options.trace);
+
+  options = {};
+  ASSERT_TRUE(ReadPageOptions(Query({{"unpaced", "0"}, {"trace", "0"}}), options, error));
+  EXPECT_FALSE(options.unpaced);
+  EXPECT_FALSE(options.trace);
+}
+
+TEST(PageOptions, RefuseABadValueWithOneLineNamingIt) {
+  const struct {
+    std::map<std::string, std::string> query;
+    const char* error;
+  } cases[] = {
+      {{{"keys", "1:down:nokey"}}, "keys: key event \"1:down:nokey\" names an unknown key \"nokey\""},
+      {{{"keys", ""}}, "keys: empty key event in \"\""},
+      {{{"until", "-1"}}, "until=-1: not a number of seconds"},
+      {{{"until", ""}}, "until=: not a number of seconds"},
+      {{{"unpaced", "yes"}}, "unpaced=yes: give 1 or 0"},
+      {{{"trace", "2"}}, "trace=2: give 1 or 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    PageOptions options;
+    std::string error;
+    EXPECT_FALSE(ReadPageOptions(Query(c.query), options, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
