@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window/lost_window.h"
 #include "host/window/window_geometry.h"
 
 namespace {
@@ -57,6 +58,7 @@ bool WindowDisplay::Open(const char* title, int client_width, int client_height,
   title_ = title;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width, client_height, flags);
   if (window_ == nullptr) return Fail();
+  WatchForLostWindow(window_);
   // No vsync: presenting must not hold the emulation to the monitor's rate.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) return Fail();
@@ -138,6 +140,7 @@ void WindowDisplay::Close() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  StopWatchingWindow();
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
