@@ -171,6 +171,11 @@ class GifRecorder final : public Recorder {
     }
     written_canvas_ = pending_canvas_;
     written_palette_ = pending_palette_;
+    // Each frame reaches the file when it is written: a full disk shows at once.
+    if (!file_.Flush()) {
+      error = file_.error();
+      return false;
+    }
     return true;
   }
 

@@ -2,6 +2,7 @@
 #include "host/common/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ constexpr size_t kRandomLetters = 12;  // 71 bits: nobody guesses the name in ad
 constexpr int kTemporaryAttempts = 100;
 // Rounds of resolving the target again when a symlink appears at it between the checks.
 constexpr int kResolveRounds = 8;
+constexpr int kReaderPollMs = 50;  // how often a FIFO without a reader is tried again
 
 std::string RandomLetters(size_t count) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -106,7 +108,7 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
     }
     if (S_ISDIR(status.st_mode)) return Fail(EISDIR);
     if (faccessat(dir_fd_, target.name.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
-    if (!S_ISREG(status.st_mode)) return probe_only || OpenSink(target.name);
+    if (!S_ISREG(status.st_mode)) return probe_only || OpenSink(target.name, S_ISFIFO(status.st_mode));
     struct stat folder;
     if (fstat(dir_fd_, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && geteuid() != 0 &&
         status.st_uid != geteuid() && folder.st_uid != geteuid()) {
@@ -117,15 +119,24 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
   return Fail(ELOOP);
 }
 
-bool OutputFile::OpenSink(const std::string& name) {
+bool OutputFile::OpenSink(const std::string& name, bool fifo) {
+  // A FIFO without a reader: wait for one as the shell does, looking at the stop signals
+  // in between (a blocking open would not see one that came just before it).
+  const int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (fifo ? O_NONBLOCK : 0);
   for (;;) {
-    const int fd = openat(dir_fd_, name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(dir_fd_, name.c_str(), flags);
     if (fd >= 0) {
       fd_ = fd;
       break;
     }
-    if (errno != EINTR || PendingStopStatus() != 0) return Fail(errno);
+    if (PendingStopStatus() != 0) return Fail(EINTR);
+    if (errno == ENXIO && fifo) {
+      poll(nullptr, 0, kReaderPollMs);
+      continue;
+    }
+    if (errno != EINTR) return Fail(errno);
   }
+  if (fifo) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   name_ = name;
   sink_ = true;
   return true;

@@ -46,7 +46,8 @@ bool MakeFramesFolder(const std::string& dir, std::string& error) {
 bool RunOutputs::Open() {
   std::string error;
   const auto fail = [this](const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", program_.name, message.c_str());
+    // A signal that broke off the opening (of a FIFO without a reader) is the news, not the file.
+    if (PendingStopStatus() == 0) std::fprintf(stderr, "%s: %s\n", program_.name, message.c_str());
     return false;
   };
   // First what leaves nothing behind, then the files, then ffmpeg.
@@ -87,7 +88,12 @@ bool RunOutputs::WriteScreenshot(const std::string& path, const Frame& frame) {
 
 void RunOutputs::OnRefresh(const Frame& frame) {
   last_frame_ = &frame;
-  if (trace_.is_open() && !trace_.Write(TraceLine(frame) + "\n")) {
+  // The logs reach their files refresh by refresh: a full disk shows at the refresh it fills.
+  if (port_log_.is_open() && !port_log_.Flush()) {
+    port_log_.Discard();
+    Fail(port_log_.error());
+  }
+  if (trace_.is_open() && !(trace_.Write(TraceLine(frame) + "\n") && trace_.Flush())) {
     trace_.Discard();
     Fail(trace_.error());
   }
