@@ -186,7 +186,10 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
   } else {
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"});
   }
-  args.insert(args.end(), {"-pix_fmt", "yuv420p", "-f", MuxerFor(extension),
+  // -xerror: a write that fails ends ffmpeg with a failure status (a Matroska file whose
+  // trailer found the disk full would otherwise end with status 0); -flush_packets: each
+  // frame reaches the file at once, so a full disk shows at that frame.
+  args.insert(args.end(), {"-pix_fmt", "yuv420p", "-xerror", "-flush_packets", "1", "-f", MuxerFor(extension),
                            "/dev/fd/" + std::to_string(kFfmpegOutputFd)});
   // Every descriptor here is close-on-exec: ffmpeg gets only the three below and the output.
   int pipe_fds[2];
