@@ -90,6 +90,13 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
   Discard();
   *this = OutputFile();
   path_ = path;
+  // A sink is opened by its path, through any links: /dev/stdout leads through a link whose
+  // text ("pipe:[...]") names no file, and a device needs no folder of its own.
+  struct stat followed;
+  if (stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
+    if (access(path.c_str(), W_OK) != 0) return Fail(errno);
+    return probe_only || OpenSink(S_ISFIFO(followed.st_mode));
+  }
   for (int round = 0; round < kResolveRounds; ++round) {
     PathTarget target;
     int error_number = 0;
@@ -108,7 +115,7 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
     }
     if (S_ISDIR(status.st_mode)) return Fail(EISDIR);
     if (faccessat(dir_fd_, target.name.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
-    if (!S_ISREG(status.st_mode)) return probe_only || OpenSink(target.name, S_ISFIFO(status.st_mode));
+    if (!S_ISREG(status.st_mode)) return probe_only || OpenSink(S_ISFIFO(status.st_mode));
     struct stat folder;
     if (fstat(dir_fd_, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && geteuid() != 0 &&
         status.st_uid != geteuid() && folder.st_uid != geteuid()) {
@@ -119,12 +126,12 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
   return Fail(ELOOP);
 }
 
-bool OutputFile::OpenSink(const std::string& name, bool fifo) {
+bool OutputFile::OpenSink(bool fifo) {
   // A FIFO without a reader: wait for one as the shell does, looking at the stop signals
   // in between (a blocking open would not see one that came just before it).
-  const int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (fifo ? O_NONBLOCK : 0);
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0);
   for (;;) {
-    const int fd = openat(dir_fd_, name.c_str(), flags);
+    const int fd = open(path_.c_str(), flags);
     if (fd >= 0) {
       fd_ = fd;
       break;
@@ -137,7 +144,6 @@ bool OutputFile::OpenSink(const std::string& name, bool fifo) {
     if (errno != EINTR) return Fail(errno);
   }
   if (fifo) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  name_ = name;
   sink_ = true;
   return true;
 }

@@ -59,7 +59,7 @@ class OutputFile {
   bool OpenTarget(const std::string& path, bool probe_only);
   bool Fail(int error_number);
   bool Fail(const std::string& reason);
-  bool OpenSink(const std::string& name, bool fifo);
+  bool OpenSink(bool fifo);
   bool CreateTemporary(const std::string& name, bool keep_mode, uint32_t mode);
   void CloseAll();
 
