@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 
 #include "tests/support/child_process.h"
@@ -25,6 +26,8 @@ struct Clash {
   const char* first;     // what the line names, each under DIR when it starts with '/'
   const char* second;
 };
+
+void PrintTo(const Clash& c, std::ostream* out) { *out << c.name; }
 
 void WriteFont(const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(4096, '\x5A'); }
 

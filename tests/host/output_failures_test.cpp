@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
@@ -38,6 +39,8 @@ struct PathCase {
   bool needs_ffmpeg;
   bool needs_permissions;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 
 const PathCase kPathCases[] = {
     {"screenshot_missing_folder", [](const std::string&) {},
@@ -121,6 +124,8 @@ struct FullCase {
   bool witness_is_port_log;
   bool needs_ffmpeg;
 };
+
+void PrintTo(const FullCase& c, std::ostream* out) { *out << c.name; }
 
 const FullCase kFullCases[] = {
     {"trace", "t.txt", [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/t.txt"}; },

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 
 #include "tests/support/run_process.h"
@@ -76,6 +77,8 @@ struct Refusal {
   const char* text;
   bool needs_permissions;                   // root passes permission checks
 };
+
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
 
 const Refusal kRefusals[] = {
     {"missing_folder", "missing/out.txt", [](const std::string&) {}, ENOENT, "", false},

@@ -11,9 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <functional>
-#include <set>
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
 #include <thread>
 
 #include "tests/support/child_process.h"
@@ -32,6 +33,8 @@ struct SignalCase {
   int status;
   const char* reason;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 const SignalCase kSignals[] = {
     {SIGHUP, "SIGHUP", 129, "hung up (SIGHUP)"},      {SIGINT, "SIGINT", 130, "interrupted (SIGINT)"},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 #include "tests/support/child_process.h"
 #include "tests/support/credit_line.h"
@@ -22,6 +23,8 @@ struct StreamCase {
   Stream err;
   bool stdin_closed;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kCredit = kCreditLine;
 
