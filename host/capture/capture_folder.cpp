@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/output_file.h"
+
 namespace {
 
 // Enough to pass any number of names other runs take at the same time, without looping
@@ -84,8 +86,11 @@ bool ReserveCaptureNames(const std::string& dir, const std::string& prefix, cons
         error = "cannot write " + path + ": " + std::strerror(reason);
         return false;
       }
+      struct stat status {};
+      fstat(fd, &status);
       close(fd);
       taken.paths.push_back(path);
+      taken.identities.push_back({static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)});
     }
     if (!name_in_use) {
       names = taken;
@@ -98,6 +103,10 @@ bool ReserveCaptureNames(const std::string& dir, const std::string& prefix, cons
 
 void ReleaseCaptureNames(const CaptureNames& names) {
   for (const std::string& path : names.paths) std::remove(path.c_str());
+}
+
+bool OpenReservedCapture(const CaptureNames& names, size_t index, OutputFile& file) {
+  return file.OpenReserved(names.paths[index], names.identities[index].device, names.identities[index].inode);
 }
 
 bool MakeDirectories(const std::string& dir, std::string& error) {

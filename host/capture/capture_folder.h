@@ -2,13 +2,20 @@
 // not even between two runs writing into the same folder at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // Files of one capture: "DIR/PREFIX-0001.png" and "DIR/PREFIX-0001-4x3.png" share a number.
+// Each is reserved as an empty file; OpenReservedCapture writes it as an OutputFile.
 struct CaptureNames {
   int number = 0;
   std::vector<std::string> paths;  // one per suffix, in the suffixes' order
+  struct Identity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+  };
+  std::vector<Identity> identities;  // of the reserved files, in the same order
 };
 
 // The highest NUMBER among DIR's files named PREFIX-NUMBER followed by one of `suffixes`
@@ -24,6 +31,11 @@ bool ReserveCaptureNames(const std::string& dir, const std::string& prefix, cons
 
 // Removes the reserved files (a capture that failed).
 void ReleaseCaptureNames(const CaptureNames& names);
+
+class OutputFile;
+// Prepares writing the reserved file `index` of `names`: refused if it is no longer the
+// file that was reserved (someone put a link or another file in its place).
+bool OpenReservedCapture(const CaptureNames& names, size_t index, OutputFile& file);
 
 // Creates `dir` and its missing parents; false with the reason in `error`.
 bool MakeDirectories(const std::string& dir, std::string& error);

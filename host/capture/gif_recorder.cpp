@@ -6,21 +6,15 @@
 // refresh, about 35 frames a second, and the delays (3, 3, 2, 3, ...) keep the 70 Hz clock.
 // Each frame carries the DAC as its palette; when the palette is unchanged only the
 // rectangle of changed pixels is stored.
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <vector>
 
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/recording.h"
-
-std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, int scale, std::string& error);
 
 namespace {
 
@@ -31,37 +25,31 @@ struct Rectangle {
   int left = 0, top = 0, width = 0, height = 0;
 };
 
+// giflib's writes go to the OutputFile, which keeps the system's reason for a failure.
+int WriteToOutput(GifFileType* gif, const GifByteType* data, int size) {
+  return static_cast<OutputFile*>(gif->UserData)->Write(data, static_cast<size_t>(size)) ? size : 0;
+}
+
 class GifRecorder final : public Recorder {
  public:
-  GifRecorder(std::string path, GifFileType* gif, int scale)
-      : path_(std::move(path)),
-        temporary_(path_ + ".partial"),
-        gif_(gif),
+  GifRecorder(OutputFile file, int scale)
+      : file_(std::move(file)),
         width_(scale == 1 ? kCanvasWidth / 2 : kCanvasWidth),
         height_(scale == 1 ? kCanvasHeight / 2 : kCanvasHeight) {}
   ~GifRecorder() override { Abandon(); }
 
-  static std::unique_ptr<Recorder> Open(const std::string& path, int scale, std::string& error) {
-    // Opened here rather than by giflib, which would create the file readable by its owner only.
-    const int fd = open((path + ".partial").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return nullptr;
-    }
+  bool Start(std::string& error) {
     int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
-    if (gif == nullptr) {
-      close(fd);
-      std::remove((path + ".partial").c_str());
-      error = "cannot write " + path + ": " + GifErrorString(code);
-      return nullptr;
+    gif_ = EGifOpen(&file_, WriteToOutput, &code);
+    if (gif_ == nullptr) {
+      error = "cannot write " + file_.path() + ": " + GifErrorString(code);
+      return false;
     }
-    auto recorder = std::make_unique<GifRecorder>(path, gif, scale);
-    if (!recorder->WriteHeader()) {
-      error = "cannot write " + path + ": " + GifErrorString(gif->Error);
-      return nullptr;
+    if (!WriteHeader()) {
+      error = WriteError();
+      return false;
     }
-    return recorder;
+    return true;
   }
 
   bool AddFrame(const Frame& frame, std::string& error) override {
@@ -88,29 +76,42 @@ class GifRecorder final : public Recorder {
 
   bool Finish(uint64_t end_ns, std::string& error) override {
     if (gif_ == nullptr) return false;
-    if (has_pending_) {
-      const uint64_t end_tick = Tick(end_ns);
-      const uint64_t delay = end_tick > pending_tick_ + kMinimumDelayTicks ? end_tick - pending_tick_ : kMinimumDelayTicks;
-      if (!WritePending(delay, error)) return false;
+    if (!has_pending_) {
+      Abandon();
+      error = "no picture to record in " + file_.path();
+      return false;
+    }
+    const uint64_t end_tick = Tick(end_ns);
+    const uint64_t delay = end_tick > pending_tick_ + kMinimumDelayTicks ? end_tick - pending_tick_ : kMinimumDelayTicks;
+    if (!WritePending(delay, error)) {
+      Abandon();
+      return false;
     }
     int code = 0;
     const int closed = EGifCloseFile(gif_, &code);
     gif_ = nullptr;
-    if (closed != GIF_OK || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      error = "cannot write " + path_ + (closed != GIF_OK ? std::string(": ") + GifErrorString(code) : "");
-      std::remove(temporary_.c_str());
+    if (closed != GIF_OK) {
+      error = file_.error().empty() ? "cannot write " + file_.path() + ": " + GifErrorString(code) : file_.error();
+      file_.Discard();
+      return false;
+    }
+    if (!file_.Commit()) {
+      error = file_.error();
       return false;
     }
     return true;
   }
 
   void Abandon() override {
-    if (gif_ == nullptr) return;
-    int code = 0;
-    EGifCloseFile(gif_, &code);
-    gif_ = nullptr;
-    std::remove(temporary_.c_str());
+    if (gif_ != nullptr) {
+      int code = 0;
+      EGifCloseFile(gif_, &code);
+      gif_ = nullptr;
+    }
+    file_.Discard();
   }
+
+  bool HasFrames() const override { return has_pending_; }
 
  private:
   uint64_t Tick(uint64_t time_ns) const { return (time_ns - first_ns_ + kTickNs / 2) / kTickNs; }
@@ -165,17 +166,26 @@ class GifRecorder final : public Recorder {
     }
     GifFreeMapObject(map);
     if (!ok) {
-      error = "cannot write " + path_ + ": " + GifErrorString(gif_->Error);
+      error = WriteError();
       return false;
     }
     written_canvas_ = pending_canvas_;
     written_palette_ = pending_palette_;
+    // Each frame reaches the file when it is written: a full disk shows at once.
+    if (!file_.Flush()) {
+      error = file_.error();
+      return false;
+    }
     return true;
   }
 
-  std::string path_;
-  std::string temporary_;
-  GifFileType* gif_;
+  // The system's reason when the file refused the bytes, else giflib's.
+  std::string WriteError() const {
+    return file_.error().empty() ? "cannot write " + file_.path() + ": " + GifErrorString(gif_->Error) : file_.error();
+  }
+
+  OutputFile file_;
+  GifFileType* gif_ = nullptr;
   int width_;
   int height_;
   bool started_ = false;
@@ -189,6 +199,8 @@ class GifRecorder final : public Recorder {
 
 }  // namespace
 
-std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, int scale, std::string& error) {
-  return GifRecorder::Open(path, scale, error);
+std::unique_ptr<Recorder> OpenGifRecorder(OutputFile file, int scale, std::string& error) {
+  auto recorder = std::make_unique<GifRecorder>(std::move(file), scale);
+  if (!recorder->Start(error)) return nullptr;
+  return recorder;
 }

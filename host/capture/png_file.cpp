@@ -3,6 +3,8 @@
 
 #include <png.h>
 
+#include "host/common/output_file.h"
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -18,15 +20,35 @@ struct PngWrite {
   const std::vector<uint8_t>* palette;
 };
 
+// libpng's errors end the encoding quietly (its default prints "libpng error: ..." beside
+// our own line); the message is kept for that line.
+struct PngErrors {
+  char message[128] = {};
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  std::snprintf(errors->message, sizeof errors->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void WriteToOutput(png_structp png, png_bytep data, size_t size) {
+  if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(data, size)) png_error(png, "write failed");
+}
+
+void FlushNothing(png_structp) {}
+
 // The libpng calls alone, so that nothing but libpng's state lives across its longjmp.
-bool EncodePng(FILE* file, const PngWrite& image) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool EncodePng(OutputFile& file, const PngWrite& image, PngErrors& errors) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, WriteToOutput, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                image.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
@@ -45,35 +67,51 @@ bool EncodePng(FILE* file, const PngWrite& image) {
   return true;
 }
 
+bool EncodeInto(OutputFile& file, const PngWrite& image, std::string& error) {
+  PngErrors errors;
+  if (EncodePng(file, image, errors)) return true;
+  error = !file.error().empty() ? file.error() : "cannot write " + file.path() + ": libpng: " + errors.message;
+  return false;
+}
+
 bool WritePng(const std::string& path, const PngWrite& image, std::string& error) {
-  const std::string temporary = path + ".partial";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool encoded = EncodePng(file, image);
-  const int saved_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int reason = errno != 0 ? errno : saved_errno;
-    error = "cannot write " + path + (reason != 0 ? std::string(": ") + std::strerror(reason) : "");
-    std::remove(temporary.c_str());
+  OutputFile file;
+  if (!file.Open(path) || !EncodeInto(file, image, error) || !file.Commit()) {
+    if (error.empty()) error = file.error();
+    file.Discard();
     return false;
   }
   return true;
 }
 
+PngWrite IndexedWrite(const IndexedImage& image) {
+  return {image.width, image.height, PNG_COLOR_TYPE_PALETTE, image.pixels.data(), image.width, &image.palette};
+}
+
+bool IsWellFormed(const IndexedImage& image) {
+  return image.palette.size() == 768 && image.pixels.size() == static_cast<size_t>(image.width) * image.height;
+}
+
 }  // namespace
 
+bool EncodeIndexedPng(OutputFile& file, const IndexedImage& image, std::string& error) {
+  if (!IsWellFormed(image)) {
+    error = "bad image for " + file.path();
+    return false;
+  }
+  return EncodeInto(file, IndexedWrite(image), error);
+}
+
+bool EncodeRgbPng(OutputFile& file, int width, int height, const std::vector<uint8_t>& rgb, std::string& error) {
+  return EncodeInto(file, {width, height, PNG_COLOR_TYPE_RGB, rgb.data(), width * 3, nullptr}, error);
+}
+
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error) {
-  if (image.palette.size() != 768 || image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+  if (!IsWellFormed(image)) {
     error = "bad image for " + path;
     return false;
   }
-  return WritePng(path, {image.width, image.height, PNG_COLOR_TYPE_PALETTE, image.pixels.data(), image.width,
-                         &image.palette},
-                  error);
+  return WritePng(path, IndexedWrite(image), error);
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,

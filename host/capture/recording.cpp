@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 
-std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, int scale, std::string& error);
 std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::string& extension,
                                             std::string& error);
 
@@ -19,6 +18,7 @@ class DelayedRecorder final : public Recorder {
   }
   bool Finish(uint64_t end_ns, std::string& error) override { return inner_->Finish(end_ns, error); }
   void Abandon() override { inner_->Abandon(); }
+  bool HasFrames() const override { return inner_->HasFrames(); }
 
  private:
   std::unique_ptr<Recorder> inner_;
@@ -31,7 +31,14 @@ std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordS
   std::string extension = dot == std::string::npos ? "" : path.substr(dot);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".gif") return OpenGifRecorder(path, settings.gif_scale, error);
+  if (extension == ".gif") {
+    OutputFile file;
+    if (!file.Open(path)) {
+      error = file.error();
+      return nullptr;
+    }
+    return OpenGifRecorder(std::move(file), settings.gif_scale, error);
+  }
   if (extension == ".mp4" || extension == ".webm" || extension == ".mkv") {
     return OpenVideoRecorder(path, extension, error);
   }

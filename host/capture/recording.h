@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/common/output_file.h"
 #include "pc/model/vga.h"
 
 class Recorder {
@@ -12,10 +13,13 @@ class Recorder {
   virtual ~Recorder() = default;
   // Called at every refresh, in order.
   virtual bool AddFrame(const Frame& frame, std::string& error) = 0;
-  // Completes the file (the last picture lasts until end_ns) and moves it into place.
+  // Completes the file (the last picture lasts until end_ns) and moves it into place. A
+  // recording without a frame is no file: it fails (see HasFrames) and leaves nothing.
   virtual bool Finish(uint64_t end_ns, std::string& error) = 0;
   // Removes whatever was written, leaving no partial file.
   virtual void Abandon() = 0;
+  // Whether a frame has been taken into the recording.
+  virtual bool HasFrames() const = 0;
 };
 
 struct RecordSettings {
@@ -24,8 +28,11 @@ struct RecordSettings {
 };
 
 // By the file's extension: .gif, or .mp4/.webm/.mkv through an ffmpeg found on PATH. Checks
-// what it needs (the extension, ffmpeg, a writable place) before anything runs.
+// what it needs (the extension, ffmpeg, a writable place) before anything runs. The file is
+// written as an OutputFile (see output_file.h).
 std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSettings& settings, std::string& error);
+// A GIF into an output that is already open (a capture folder's reserved name).
+std::unique_ptr<Recorder> OpenGifRecorder(OutputFile file, int scale, std::string& error);
 inline std::unique_ptr<Recorder> OpenRecorder(const std::string& path, std::string& error) {
   return OpenRecorder(path, RecordSettings{}, error);
 }

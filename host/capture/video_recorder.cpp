@@ -3,6 +3,7 @@
 // go to ffmpeg as 4:3 RGB at 1600x1200, where each mode 13h pixel is a sharp 5 x 6 block.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/capture/display_canvas.h"
@@ -26,16 +28,33 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
 
 namespace {
 
+// The descriptor ffmpeg writes the video to, as /dev/fd/3: it never opens a name of its own
+// that someone could have planted a link at.
+constexpr int kFfmpegOutputFd = 3;
+
+const char* MuxerFor(const std::string& extension) {
+  if (extension == ".webm") return "webm";
+  if (extension == ".mkv") return "matroska";
+  return "mp4";
+}
+
+// Waits for the child, through signals that come meanwhile.
+int WaitForExit(pid_t pid) {
+  if (pid <= 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
 class VideoRecorder final : public Recorder {
  public:
-  VideoRecorder(std::string path, pid_t ffmpeg, int pipe, std::string log)
-      : path_(std::move(path)), temporary_(TemporaryName(path_)), ffmpeg_(ffmpeg), pipe_(pipe), log_(std::move(log)) {}
-  ~VideoRecorder() override { Abandon(); }
-
-  // ffmpeg writes to a temporary name with the same extension, so it picks the same format.
-  static std::string TemporaryName(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    return path.substr(0, dot) + ".partial" + path.substr(dot);
+  VideoRecorder(OutputFile file, pid_t ffmpeg, int pipe, int log)
+      : file_(std::move(file)), path_(file_.path()), ffmpeg_(ffmpeg), pipe_(pipe), log_(log) {}
+  ~VideoRecorder() override {
+    Abandon();
+    if (log_ >= 0) close(log_);
   }
 
   bool AddFrame(const Frame& frame, std::string& error) override {
@@ -45,58 +64,101 @@ class VideoRecorder final : public Recorder {
       const ssize_t n = write(pipe_, rgb_.data() + done, rgb_.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        error = "ffmpeg stopped taking frames for " + path_ + LogTail();
+        const int reason = errno;
+        if (pipe_ >= 0) close(pipe_);
+        pipe_ = -1;
+        error = "ffmpeg stopped taking frames for " + path_ + ": " + Cause(WaitForExit(Reap()), reason);
+        file_.Discard();
         return false;
       }
       done += static_cast<size_t>(n);
     }
+    ++frames_;
     return true;
   }
 
+  // The end of the input lets ffmpeg complete the file, however the run ended.
   bool Finish(uint64_t, std::string& error) override {
     if (ffmpeg_ <= 0) return false;
-    close(pipe_);
-    pipe_ = -1;
-    int status = 0;
-    waitpid(ffmpeg_, &status, 0);
-    ffmpeg_ = -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      error = "ffmpeg could not write " + path_ + LogTail();
-      std::remove(temporary_.c_str());
-      std::remove(log_.c_str());
+    if (frames_ == 0) {
+      Abandon();
+      error = "no picture to record in " + path_;
       return false;
     }
-    std::remove(log_.c_str());
+    close(pipe_);
+    pipe_ = -1;
+    const int status = WaitForExit(Reap());
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      error = "ffmpeg could not write " + path_ + ": " + Cause(status, 0);
+      file_.Discard();
+      return false;
+    }
+    if (!file_.Commit()) {
+      error = file_.error();
+      return false;
+    }
     return true;
   }
 
   void Abandon() override {
-    if (ffmpeg_ <= 0) return;
     if (pipe_ >= 0) close(pipe_);
-    kill(ffmpeg_, SIGTERM);
-    waitpid(ffmpeg_, nullptr, 0);
-    ffmpeg_ = -1;
-    std::remove(temporary_.c_str());
-    std::remove(log_.c_str());
+    pipe_ = -1;
+    if (ffmpeg_ > 0) {
+      kill(ffmpeg_, SIGTERM);
+      WaitForExit(Reap());
+    }
+    file_.Discard();
   }
+
+  bool HasFrames() const override { return frames_ > 0; }
 
  private:
-  std::string LogTail() const {
-    FILE* file = std::fopen(log_.c_str(), "r");
-    if (file == nullptr) return "";
-    std::string text;
-    char line[512];
-    while (std::fgets(line, sizeof line, file) != nullptr) text = line;  // keep the last line
-    std::fclose(file);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text.empty() ? "" : " (ffmpeg: " + text + ")";
+  pid_t Reap() { return std::exchange(ffmpeg_, -1); }
+
+  // Why ffmpeg failed: the end of its log (its last lines, joined), else how it ended.
+  std::string Cause(int status, int write_errno) const {
+    std::string tail = LogTail();
+    if (!tail.empty()) return "ffmpeg said \"" + tail + "\"";
+    if (status >= 0 && WIFSIGNALED(status)) return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+    if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+      return "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status));
+    }
+    return write_errno != 0 ? std::strerror(write_errno) : "ffmpeg ended early";
   }
 
+  std::string LogTail() const {
+    constexpr size_t kTailBytes = 2048;
+    constexpr size_t kTailLines = 3;
+    constexpr size_t kShownBytes = 300;
+    const off_t size = lseek(log_, 0, SEEK_END);
+    if (size <= 0) return "";
+    const off_t start = size > static_cast<off_t>(kTailBytes) ? size - static_cast<off_t>(kTailBytes) : 0;
+    std::string text(static_cast<size_t>(size - start), '\0');
+    const ssize_t got = pread(log_, text.data(), text.size(), start);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    while (begin < text.size()) {
+      size_t end = text.find_first_of("\r\n", begin);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(begin, end - begin);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (!line.empty()) lines.push_back(line);
+      begin = end + 1;
+    }
+    std::string tail;
+    const size_t first = lines.size() > kTailLines ? lines.size() - kTailLines : 0;
+    for (size_t i = first; i < lines.size(); ++i) tail += (tail.empty() ? "" : " / ") + lines[i];
+    if (tail.size() > kShownBytes) tail = "..." + tail.substr(tail.size() - kShownBytes);
+    return tail;
+  }
+
+  OutputFile file_;
   std::string path_;
-  std::string temporary_;
   pid_t ffmpeg_;
   int pipe_;
-  std::string log_;
+  int log_;  // ffmpeg's standard error: a file without a name
+  uint64_t frames_ = 0;
   std::vector<uint8_t> rgb_;
 };
 
@@ -109,13 +171,11 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
     error = "recording " + path + " needs ffmpeg, which is not on PATH (install it, or record a .gif)";
     return nullptr;
   }
-  const std::string temporary = VideoRecorder::TemporaryName(path);
-  FILE* probe = std::fopen(temporary.c_str(), "wb");
-  if (probe == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  OutputFile file;
+  if (!file.Open(path)) {
+    error = file.error();
     return nullptr;
   }
-  std::fclose(probe);
   const std::string size = std::to_string(kAspectWidth) + "x" + std::to_string(kAspectHeight);
   std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                    "-pix_fmt", "rgb24", "-video_size", size, "-framerate", "25175000/359200",
@@ -126,32 +186,62 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
   } else {
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"});
   }
-  args.insert(args.end(), {"-pix_fmt", "yuv420p", temporary});
-  const std::string log = temporary + ".log";
+  // -xerror: a write that fails ends ffmpeg with a failure status (a Matroska file whose
+  // trailer found the disk full would otherwise end with status 0); -flush_packets: each
+  // frame reaches the file at once, so a full disk shows at that frame.
+  args.insert(args.end(), {"-pix_fmt", "yuv420p", "-xerror", "-flush_packets", "1", "-f", MuxerFor(extension),
+                           "/dev/fd/" + std::to_string(kFfmpegOutputFd)});
+  // Every descriptor here is close-on-exec: ffmpeg gets only the three below and the output.
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) {
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
     error = "cannot start ffmpeg: " + std::string(std::strerror(errno));
+    return nullptr;
+  }
+  const int log = memfd_create("ffmpeg-log", MFD_CLOEXEC);
+  // Above the descriptors the child's dup2 calls write over.
+  const int output = fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 10);
+  if (log < 0 || output < 0) {
+    error = "cannot start ffmpeg: " + std::string(std::strerror(errno));
+    for (const int fd : {pipe_fds[0], pipe_fds[1], log, output}) {
+      if (fd >= 0) close(fd);
+    }
     return nullptr;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, log, 2);
+  posix_spawn_file_actions_adddup2(&actions, output, kFfmpegOutputFd);
+  // Its own process group: a Ctrl+C at the terminal reaches only the host, which then lets
+  // ffmpeg complete the file. Signals the host ignores or blocks are ffmpeg's again.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigaddset(&signals, SIGPIPE);
+  sigaddset(&signals, SIGXFSZ);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   close(pipe_fds[0]);
+  close(output);
   if (spawned != 0) {
     close(pipe_fds[1]);
-    std::remove(temporary.c_str());
+    close(log);
     error = "cannot start " + ffmpeg + ": " + std::strerror(spawned);
     return nullptr;
   }
   signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a write error, not a dead host
-  return std::make_unique<VideoRecorder>(path, pid, pipe_fds[1], log);
+  return std::make_unique<VideoRecorder>(std::move(file), pid, pipe_fds[1], log);
 }

@@ -1,7 +1,7 @@
 // The console echo, with code page 437 translated to UTF-8.
 #include "host/common/console_echo.h"
 
-#include <cstdio>
+#include "host/common/standard_streams.h"
 
 namespace {
 
@@ -20,16 +20,19 @@ constexpr char16_t kHighHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 void PutUtf8(char16_t code_point) {
+  char bytes[3];
+  size_t size = 0;
   if (code_point < 0x80) {
-    std::fputc(static_cast<int>(code_point), stdout);
+    bytes[size++] = static_cast<char>(code_point);
   } else if (code_point < 0x800) {
-    std::fputc(0xC0 | (code_point >> 6), stdout);
-    std::fputc(0x80 | (code_point & 0x3F), stdout);
+    bytes[size++] = static_cast<char>(0xC0 | (code_point >> 6));
+    bytes[size++] = static_cast<char>(0x80 | (code_point & 0x3F));
   } else {
-    std::fputc(0xE0 | (code_point >> 12), stdout);
-    std::fputc(0x80 | ((code_point >> 6) & 0x3F), stdout);
-    std::fputc(0x80 | (code_point & 0x3F), stdout);
+    bytes[size++] = static_cast<char>(0xE0 | (code_point >> 12));
+    bytes[size++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    bytes[size++] = static_cast<char>(0x80 | (code_point & 0x3F));
   }
+  WriteStandardOutput(bytes, size);
 }
 
 }  // namespace
@@ -37,13 +40,13 @@ void PutUtf8(char16_t code_point) {
 void EchoConsoleByte(uint8_t character) {
   if (character == '\r') return;
   if (character == '\n') {
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    WriteStandardOutput("\n", 1);
+    FlushStandardOutput();
     return;
   }
   if (character >= 0x80) {
     PutUtf8(kHighHalf[character - 0x80]);
   } else if (character >= 0x20 && character != 0x7F) {
-    std::fputc(character, stdout);
+    PutUtf8(character);
   }
 }

@@ -240,8 +240,15 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   app.footer(
       "Numbers are decimal; every option with a value needs a non-empty one.\n\n"
       "Exit status: the program's own exit code when it ends (0; intro: 203 out of memory, 255 after "
-      "Ctrl-Break), 2 bad usage or input file, 3 no display, 4 an output could not be written, 124 time "
-      "limit reached, 125 window closed, 130 SIGINT, 143 SIGTERM.\n\n"
+      "Ctrl-Break), 2 bad usage or input file, 3 no display, 4 an output (or standard output) could not be "
+      "written, 124 time limit reached, 125 window closed, 128+N a signal N ended the run (129 SIGHUP, 130 "
+      "SIGINT, 143 SIGTERM; a second signal ends it at once).\n\n"
+      "Output files are written under a temporary name in their folder and renamed into place when complete: "
+      "nothing half-written stays. A symlink is followed (the link stays); a device or FIFO such as /dev/null "
+      "is written to directly. No two inputs or outputs may be the same file, and nothing may lie inside the "
+      "--frames folder (status 2). A run stopped by the window or a signal keeps what it wrote: the trace, the "
+      "port log, the frames, and the recording as a shorter file. A recording that got no frame (--record-start "
+      "after the end) is an error and leaves no file.\n\n"
       "Window keys (never passed to the program): Alt+Enter fullscreen, Alt+Pause pause and resume, "
       "Ctrl+F5 screenshot, Ctrl+F6 start or stop a GIF recording, Ctrl+F11 slower, Ctrl+F12 faster.");
 

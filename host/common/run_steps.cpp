@@ -2,11 +2,12 @@
 #include "host/common/run_steps.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/common/exit_status.h"
+#include "host/common/standard_streams.h"
 #include "host/common/stop_signals.h"
 #include "pc/model/keyboard.h"
-#include "pc/model/machine.h"
 
 bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {
   for (const KeyEvent& event : options.key_events) {
@@ -20,51 +21,31 @@ bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {
 
 void StopOnPendingSignal(const ProgramInfo& program) {
   if (const int status = PendingStopStatus(); status != 0) {
-    std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status));
+    std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status).c_str());
     StopMachine(status);
   }
 }
 
-int ReportTimeLimit(const ProgramInfo& program, uint64_t limit_ns) {
-  std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,
-               static_cast<double>(limit_ns) / 1e9);
-  return kExitTimeLimit;
-}
-
-bool RunRecording::Open(const HostOptions& options) {
-  if (options.record_path.empty()) return true;
-  std::string error;
-  recorder_ = OpenRecorder(options.record_path, {options.record_start_ns, options.gif_scale}, error);
-  if (!recorder_) {
-    std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
-    return false;
+int OpeningFailedStatus(const ProgramInfo& program) {
+  if (const int status = PendingStopStatus(); status != 0) {
+    std::fprintf(stderr, "%s: %s before the program started\n", program.name, StopStatusReason(status).c_str());
+    return status;
   }
-  path_ = options.record_path;
-  return true;
+  return kExitOutputFailed;
 }
 
-void RunRecording::Add(const Frame& frame) {
-  std::string error;
-  if (recorder_ && !recorder_->AddFrame(frame, error)) {
-    std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
-    StopMachine(kExitOutputFailed);
+int RunStatus(const RunResult& result, bool outputs_written, const ProgramInfo& program, uint64_t limit_ns) {
+  FlushStandardOutput();
+  if (const int reason = StandardOutputError(); reason != 0) {
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name, std::strerror(reason));
+    outputs_written = false;
   }
-}
-
-bool RunRecording::Finish(uint64_t end_ns) {
-  if (!recorder_) return true;
-  std::string error;
-  const bool finished = recorder_->Finish(end_ns, error);
-  recorder_.reset();
-  if (!finished) {
-    std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
-    return false;
+  if (result.end == RunEnd::kStopped) return result.status;
+  if (!outputs_written) return kExitOutputFailed;
+  if (result.end == RunEnd::kTimeLimit) {
+    std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,
+                 static_cast<double>(limit_ns) / 1e9);
+    return kExitTimeLimit;
   }
-  std::fprintf(stderr, "%s: recorded %s\n", program_.name, path_.c_str());
-  return true;
-}
-
-void RunRecording::Abandon() {
-  if (recorder_) recorder_->Abandon();
-  recorder_.reset();
+  return result.status;
 }

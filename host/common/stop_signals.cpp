@@ -1,27 +1,94 @@
 // Signal handling: the handler only notes the signal; the hosts act on it at a refresh.
 #include "host/common/stop_signals.h"
 
-#include <csignal>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 #include "host/common/exit_status.h"
+#include "host/common/temporary_files.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop_status = 0;
+volatile sig_atomic_t g_stop_status = 0;
 
 void NoteSignal(int signal_number) {
-  g_stop_status = signal_number == SIGINT ? kExitInterrupted : kExitTerminated;
+  if (g_stop_status != 0) {
+    RemoveRememberedTemporaries();
+    _exit(kExitSignalBase + signal_number);
+  }
+  g_stop_status = kExitSignalBase + signal_number;
+}
+
+struct SignalName {
+  int number;
+  const char* name;
+  const char* words;  // for the line, or nullptr for "stopped by NAME"
+};
+
+constexpr SignalName kSignalNames[] = {
+    {SIGHUP, "SIGHUP", "hung up"},        {SIGINT, "SIGINT", "interrupted"},  {SIGQUIT, "SIGQUIT", "quit"},
+    {SIGTERM, "SIGTERM", "terminated"},   {SIGUSR1, "SIGUSR1", nullptr},      {SIGUSR2, "SIGUSR2", nullptr},
+    {SIGALRM, "SIGALRM", nullptr},        {SIGVTALRM, "SIGVTALRM", nullptr},  {SIGPROF, "SIGPROF", nullptr},
+    {SIGXCPU, "SIGXCPU", nullptr},        {SIGIO, "SIGIO", nullptr},
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR", nullptr},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT", nullptr},
+#endif
+};
+
+// Every signal whose default action ends the process and that says nothing about a fault.
+std::vector<int> StopSignals() {
+  std::vector<int> signals;
+  for (const SignalName& entry : kSignalNames) signals.push_back(entry.number);
+#ifdef SIGRTMIN
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) signals.push_back(n);
+#endif
+  return signals;
+}
+
+bool IsIgnored(int signal_number) {
+  struct sigaction current;
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a write blocked on a FIFO returns, and the run can stop
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
 void InstallStopSignalHandlers() {
-  std::signal(SIGINT, NoteSignal);
-  std::signal(SIGTERM, NoteSignal);
+  InstallTemporaryCleanup();
+  for (const int signal_number : StopSignals()) {
+    if (!IsIgnored(signal_number)) Install(signal_number, NoteSignal);  // nohup's SIGHUP stays ignored
+  }
+  Install(SIGPIPE, SIG_IGN);
+  Install(SIGXFSZ, SIG_IGN);
 }
 
 int PendingStopStatus() { return g_stop_status; }
 
-const char* StopStatusReason(int status) {
-  return status == kExitInterrupted ? "interrupted (SIGINT)" : "terminated (SIGTERM)";
+std::string StopStatusReason(int status) {
+  const int signal_number = status - kExitSignalBase;
+  for (const SignalName& entry : kSignalNames) {
+    if (entry.number != signal_number) continue;
+    return entry.words != nullptr ? std::string(entry.words) + " (" + entry.name + ")"
+                                  : std::string("stopped by ") + entry.name;
+  }
+#ifdef SIGRTMIN
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) {
+    return "stopped by SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
+  }
+#endif
+  return "stopped by signal " + std::to_string(signal_number);
 }

@@ -1,10 +1,17 @@
-// SIGINT and SIGTERM end a run at the next refresh, with a clear line and a defined status.
+// Signals that would end the process end the run at the next refresh instead, with a clear
+// line and the status 128 + the signal's number (129 SIGHUP, 130 SIGINT, 143 SIGTERM, ...),
+// so that recordings are finished and no temporary file stays. SIGPIPE and SIGXFSZ are
+// ignored: a write to a closed pipe or past the file size limit fails with its reason. A
+// signal ignored when the process started (nohup) stays ignored. A second signal ends the
+// process at once, after removing the temporaries.
 #pragma once
+
+#include <string>
 
 void InstallStopSignalHandlers();
 
-// 0 while no signal came, else the exit status for it (kExitInterrupted, kExitTerminated).
+// 0 while no signal came, else the exit status for the first one.
 int PendingStopStatus();
 
-// The line for that status, e.g. "interrupted (SIGINT)".
-const char* StopStatusReason(int status);
+// The words for that status, e.g. "interrupted (SIGINT)".
+std::string StopStatusReason(int status);

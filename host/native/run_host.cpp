@@ -3,14 +3,20 @@
 
 #include <cstdio>
 
+#include "host/common/distinct_files.h"
 #include "host/common/exit_status.h"
 #include "host/common/glyph_table_file.h"
+#include "host/common/standard_streams.h"
 #include "host/common/stop_signals.h"
 
 int RunHost(int argc, char** argv, const ProgramInfo& program) {
+  // Before anything is opened: a closed standard output must not become the first file.
+  OpenMissingStandardStreams();
+  InstallStopSignalHandlers();
   HostOptions options;
   int status = 0;
   if (!ParseHostOptions(argc, argv, program, options, &status)) return status;
+  if (!CheckDistinctFiles(options, program)) return kExitUsage;
   GlyphTable rom_font{};
   if (!options.rom_font_path.empty()) {
     std::string error;
@@ -25,6 +31,5 @@ int RunHost(int argc, char** argv, const ProgramInfo& program) {
   config.rom_font_8x16 = options.rom_font_path.empty() ? nullptr : rom_font.bytes;
   config.command = program.command;
   config.time_limit_ns = options.until_ns;
-  InstallStopSignalHandlers();
   return options.headless ? RunHeadless(options, program, config) : RunWindow(options, program, config);
 }

@@ -6,6 +6,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
+#include "host/common/output_file.h"
 
 const std::vector<std::string> kScreenshotSuffixes = {".png", "-4x3.png"};
 
@@ -17,10 +18,24 @@ bool WriteScreenshot(const CaptureFolder& folder, const Frame& frame, CaptureNam
   if (!folder.Reserve(kScreenshotSuffixes, names, error)) return false;
   std::vector<uint8_t> rgb;
   FrameToAspectRgb(frame, rgb);
-  if (WriteIndexedPng(names.paths[0], FrameToImage(frame), error) &&
-      WriteRgbPng(names.paths[1], kAspectWidth, kAspectHeight, rgb, error)) {
-    return true;
+  // Both are complete before either takes its name: a failure leaves neither.
+  OutputFile indexed, aspect;
+  const auto failed = [&](const OutputFile& file) {
+    if (error.empty()) error = file.error();
+    indexed.Discard();
+    aspect.Discard();
+    ReleaseCaptureNames(names);
+    return false;
+  };
+  error.clear();
+  if (!OpenReservedCapture(names, 0, indexed) || !EncodeIndexedPng(indexed, FrameToImage(frame), error)) {
+    return failed(indexed);
   }
-  ReleaseCaptureNames(names);
-  return false;
+  if (!OpenReservedCapture(names, 1, aspect) || !EncodeRgbPng(aspect, kAspectWidth, kAspectHeight, rgb, error) ||
+      !aspect.Flush()) {
+    return failed(aspect);
+  }
+  if (!indexed.Commit()) return failed(indexed);
+  if (!aspect.Commit()) return failed(aspect);
+  return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window/lost_window.h"
 #include "host/window/window_geometry.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   const WindowSize size = InitialWindowSize(window_scale, usable.w, usable.h);
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (window_ == nullptr) return Fail();
+  WatchForLostWindow(window_);
   // No vsync: presenting must not hold the emulation to the monitor's rate.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) return Fail();
@@ -142,6 +144,7 @@ void WindowDisplay::Close() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  StopWatchingWindow();
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;

@@ -10,11 +10,15 @@
 #include <thread>
 
 #include "host/capture/capture_folder.h"
+#include "host/capture/recording.h"
 #include "host/common/console_echo.h"
 #include "host/common/exit_status.h"
-#include "host/capture/recording.h"
-#include "host/native/run_host.h"
+#include "host/common/output_file.h"
+#include "host/common/run_outputs.h"
 #include "host/common/run_steps.h"
+#include "host/common/standard_streams.h"
+#include "host/native/run_host.h"
+#include "host/window/lost_window.h"
 #include "host/window/window_capture.h"
 #include "host/window/window_display.h"
 #include "host/window/window_hotkeys.h"
@@ -43,11 +47,11 @@ std::string BaseName(const std::string& path) {
 class WindowMachineHost final : public MachineHost {
  public:
   WindowMachineHost(const HostOptions& options, const ProgramInfo& program, WindowDisplay& display,
-                    RunRecording& recording)
+                    RunOutputs& outputs)
       : options_(options),
         program_(program),
         display_(display),
-        recording_(recording),
+        outputs_(outputs),
         captures_(options.capture_dir, program.name),
         title_(program.name),
         speed_percent_(options.speed_percent) {}
@@ -68,6 +72,8 @@ class WindowMachineHost final : public MachineHost {
 
   void OnConsoleOutput(uint8_t character) override { EchoConsoleByte(character); }
 
+  void OnKeyboardPortRead(uint64_t time_ns, uint8_t value) override { outputs_.OnKeyboardPortRead(time_ns, value); }
+
   // The end of the run, however it came: a GIF started with Ctrl+F6 is kept.
   void EndGifRecording(uint64_t end_ns) {
     if (gif_) StopGifRecording(end_ns);
@@ -79,6 +85,7 @@ class WindowMachineHost final : public MachineHost {
   void HandleEvents(const Frame& frame) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Dispatch(event, frame);
+    if (WindowWasLost()) StopForClosedWindow();
   }
 
   void Dispatch(const SDL_Event& event, const Frame& frame) {
@@ -191,7 +198,13 @@ class WindowMachineHost final : public MachineHost {
       FailGifRecording(error);
       return;
     }
-    gif_ = OpenRecorder(gif_names_.paths[0], {0, options_.gif_scale}, error);
+    OutputFile file;
+    if (!OpenReservedCapture(gif_names_, 0, file)) {
+      ReleaseCaptureNames(gif_names_);
+      FailGifRecording(file.error());
+      return;
+    }
+    gif_ = OpenGifRecorder(std::move(file), options_.gif_scale, error);
     if (!gif_) {
       ReleaseCaptureNames(gif_names_);
       FailGifRecording(error);
@@ -203,6 +216,14 @@ class WindowMachineHost final : public MachineHost {
 
   void StopGifRecording(uint64_t end_ns) {
     std::string error;
+    if (!gif_->HasFrames()) {  // started and stopped while paused, or before the first refresh
+      gif_->Abandon();
+      gif_.reset();
+      title_.SetRecording(false);
+      ReleaseCaptureNames(gif_names_);
+      FailGifRecording("no refresh came while it was on (emulated time stood still), so there is no picture to keep");
+      return;
+    }
     const bool finished = gif_->Finish(end_ns, error);
     gif_.reset();
     title_.SetRecording(false);
@@ -216,8 +237,9 @@ class WindowMachineHost final : public MachineHost {
 
   // A capture file in one line on standard output, and for a moment in the title.
   void Announce(const std::string& what, const std::string& path, const std::string& more = "") {
-    std::printf("%s: %s %s%s\n", program_.name, what.c_str(), path.c_str(), more.c_str());
-    std::fflush(stdout);
+    const std::string line = std::string(program_.name) + ": " + what + " " + path + more + "\n";
+    WriteStandardOutput(line.data(), line.size());
+    FlushStandardOutput();
     title_.Note(what + " " + BaseName(path), WallClockNs());
   }
 
@@ -237,7 +259,7 @@ class WindowMachineHost final : public MachineHost {
                 WallClockNs());
   }
 
-  // Every refresh goes to the recordings, whether or not the window draws it again.
+  // Every refresh goes to the outputs and recordings, whether or not the window draws it again.
   void Record(const Frame& frame) {
     std::string error;
     if (gif_ && !gif_->AddFrame(frame, error)) {
@@ -247,7 +269,7 @@ class WindowMachineHost final : public MachineHost {
       title_.SetRecording(false);
       FailGifRecording(error);
     }
-    recording_.Add(frame);
+    outputs_.OnRefresh(frame);
   }
 
   void Show(const Frame& frame) {
@@ -267,7 +289,7 @@ class WindowMachineHost final : public MachineHost {
   const HostOptions& options_;
   const ProgramInfo& program_;
   WindowDisplay& display_;
-  RunRecording& recording_;  // --record
+  RunOutputs& outputs_;  // --trace, --port-log, --frames, --screenshot, --record
   CaptureFolder captures_;
   std::unique_ptr<Recorder> gif_;  // Ctrl+F6
   CaptureNames gif_names_;
@@ -282,35 +304,24 @@ class WindowMachineHost final : public MachineHost {
 }  // namespace
 
 int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
-  // A recording that cannot be made fails before the window opens.
-  RunRecording recording(program);
-  if (!recording.Open(options)) return kExitOutputFailed;
+  // An output that cannot be written fails before the window opens.
+  RunOutputs outputs(options, program);
+  if (!outputs.Open()) return OpeningFailedStatus(program);
   WindowDisplay display;
   if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
-    recording.Abandon();
     return kExitNoDisplay;
   }
   MachineConfig run_config = config;
   if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
 
-  WindowMachineHost host(options, program, display, recording);
+  WindowMachineHost host(options, program, display, outputs);
   PowerOn(run_config, &host);
-  if (!ScheduleKeyScript(options, program)) {
-    recording.Abandon();
-    return kExitUsage;
-  }
+  if (!ScheduleKeyScript(options, program)) return kExitUsage;
   host.StartPacing();
   const RunResult result = RunProgram(program.main);
   display.Close();  // at once: the program has ended
-  host.EndGifRecording(g_clock.now_ns);
-  std::fflush(stdout);
-
-  if (result.end == RunEnd::kStopped) {
-    recording.Abandon();
-    return result.status;
-  }
-  if (!recording.Finish(g_clock.now_ns)) return kExitOutputFailed;
-  if (result.end == RunEnd::kTimeLimit) return ReportTimeLimit(program, run_config.time_limit_ns);
-  return result.status;
+  host.EndGifRecording(result.time_ns);
+  const bool written = outputs.Finish(result);
+  return RunStatus(result, written, program, run_config.time_limit_ns);
 }

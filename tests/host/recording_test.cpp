@@ -176,3 +176,43 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recording that gets no frame is no recording: the run says so in one line and ends with
+// status 4, and a file already at the path stays as it was (no empty GIF, no video without
+// a video stream in its place).
+TEST(Recording, ARecordingWithoutAFrameIsAnErrorAndLeavesNoFile) {
+  const struct {
+    const char* file;
+    std::vector<std::string> arguments;
+    const char* line;
+  } cases[] = {
+      {"late.gif", {"--until", "3", "--record-start", "10"},
+       ": the run ended at 3.000 s, before --record-start 10.000 s"},
+      {"late.mp4", {"--until", "3", "--record-start", "10"},
+       ": the run ended at 3.000 s, before --record-start 10.000 s"},
+      {"after-exit.gif", {"--keys", "1:tap:space", "--record-start", "30"},
+       ": the run ended at 1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (std::string(c.file).find(".mp4") != std::string::npos && access("/usr/bin/ffmpeg", X_OK) != 0) continue;
+    const std::string dir = MakeTempDir("record-empty");
+    const std::string path = dir + "/" + c.file;
+    std::ofstream(path) << "an earlier recording";
+    std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--record", path};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult run = RunProcess(argv);
+    EXPECT_EQ(run.exit_status, 4) << run.err;
+    EXPECT_EQ(run.err.find("recorded"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("fontdemo: no recording " + path + c.line), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    std::ifstream kept(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+              "an earlier recording");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  }
+}
+
+}  // namespace

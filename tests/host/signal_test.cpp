@@ -1,73 +1,172 @@
-// SIGINT and SIGTERM end a headless run at the next refresh with one clear line, their own
-// exit status, and no partial output file.
+// Signals that would end the process end a headless run at the next refresh instead: one
+// line, the status 128 + the signal's number, a recording finished as a valid shorter file
+// with one line saying so, the trace kept as far as the run went, and no temporary file
+// left. SIGPIPE is no reason to die; a crash signal still removes the temporaries.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
 #include <thread>
 
+#include "tests/support/child_process.h"
+#include "tests/support/recorded_files.h"
+#include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-
-extern char** environ;
+#include "tests/support/test_files.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct SignalCase {
   int signal_number;
+  const char* name;
   int status;
   const char* reason;
 };
 
-// Waits (bounded) until the run has written some frames, so the signal lands mid-run.
-bool WaitForFrames(const std::string& dir, int count) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    int frames = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) frames += entry.path().extension() == ".png";
-    if (frames >= count) return true;
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+const SignalCase kSignals[] = {
+    {SIGHUP, "SIGHUP", 129, "hung up (SIGHUP)"},      {SIGINT, "SIGINT", 130, "interrupted (SIGINT)"},
+    {SIGQUIT, "SIGQUIT", 131, "quit (SIGQUIT)"},      {SIGUSR1, "SIGUSR1", 138, "stopped by SIGUSR1"},
+    {SIGALRM, "SIGALRM", 142, "stopped by SIGALRM"},  {SIGTERM, "SIGTERM", 143, "terminated (SIGTERM)"},
+};
+
+// Waits (bounded) until `done` holds, so that a signal lands where the test wants it.
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
+    if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
 }
 
-TEST(StopSignals, EndTheRunWithTheirStatusAndNoPartialFile) {
-  const SignalCase cases[] = {{SIGINT, 130, "interrupted (SIGINT)"}, {SIGTERM, 143, "terminated (SIGTERM)"}};
-  for (const SignalCase& c : cases) {
-    SCOPED_TRACE(c.reason);
-    const std::string dir = MakeTempDir("signal");
-    const std::string frames = dir + "/frames", err_path = dir + "/stderr.txt";
-    std::filesystem::create_directories(frames);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {INTRO_BINARY, "--headless", "--until", "600", "--frames", frames};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    const bool started = WaitForFrames(frames, 20);
-    kill(pid, started ? c.signal_number : SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(started) << "the run wrote no frames";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the host";
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
-    std::ifstream err_file(err_path);
-    const std::string err((std::istreambuf_iterator<char>(err_file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(err, std::string("intro: ") + c.reason + "; the program was stopped\n");
-    for (const auto& entry : std::filesystem::directory_iterator(frames)) {
-      EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
-    }
+size_t PngCount(const std::string& dir) {
+  size_t count = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error)) count += entry.path().extension() == ".png";
+  return count;
+}
+
+void ExpectNoTemporaries(const std::string& dir) {
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos) << "left behind: " << entry.path();
   }
+}
+
+class StopSignalTest : public testing::TestWithParam<std::tuple<SignalCase, const char*>> {};
+
+TEST_P(StopSignalTest, FinishesTheRecordingAndEndsWithTheSignalsStatus) {
+  const SignalCase& c = std::get<0>(GetParam());
+  const std::string extension = std::get<1>(GetParam());
+  if (extension == ".mp4" && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  const std::string dir = MakeTempDir(std::string("signal-") + c.name + extension.substr(1));
+  const std::string frames = dir + "/frames", record = dir + "/run" + extension;
+  ChildProcess child;
+  ASSERT_TRUE(child.Start({INTRO_BINARY, "--headless", "--until", "600", "--frames", frames, "--trace", dir + "/trace.txt",
+                           "--record", record},
+                          Stream::File(dir + "/out.txt"), Stream::File(dir + "/err.txt")));
+  const bool started = WaitUntil([&] { return PngCount(frames) >= 20; });
+  child.Signal(started ? c.signal_number : SIGKILL);
+  const ChildResult run = child.Wait();
+  ASSERT_TRUE(started) << "the run wrote no frames";
+  ASSERT_EQ(run.signal, 0) << "ended by the signal itself, not by the host";
+  EXPECT_EQ(run.exit_status, c.status);
+  const std::string err = ReadFileBytes(dir + "/err.txt");
+  const std::string stop_line = std::string("intro: ") + c.reason + "; the program was stopped\n";
+  const std::string recorded = "intro: recorded " + record + ", up to ";
+  EXPECT_EQ(err.substr(0, stop_line.size()), stop_line) << err;
+  EXPECT_EQ(err.substr(stop_line.size(), recorded.size()), recorded) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+
+  const size_t refreshes = ReadTrace(dir + "/trace.txt").size();
+  EXPECT_EQ(refreshes, PngCount(frames)) << "the trace goes as far as the frames";
+  if (extension == ".gif") {
+    EXPECT_GE(GifFrameCount(record), 2) << "a GIF that decodes, with what was shown";
+  } else {
+    EXPECT_EQ(VideoFrameCount(record), static_cast<int>(refreshes)) << "one video frame per refresh until the stop";
+  }
+  ExpectNoTemporaries(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, StopSignalTest,
+                         testing::Combine(testing::ValuesIn(kSignals), testing::Values(".gif", ".mp4")),
+                         [](const testing::TestParamInfo<std::tuple<SignalCase, const char*>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + (std::get<1>(info.param) + 1);
+                         });
+
+// `intro ... | true`: standard output's reader is gone before the credit line comes.
+TEST(StopSignals, AClosedPipeOnStandardOutputIsReportedAndTheOutputsComplete) {
+  const std::string dir = MakeTempDir("signal-pipe");
+  const ChildResult run = RunChild({INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20", "--record",
+                                    dir + "/run.gif", "--trace", dir + "/trace.txt"},
+                                   Stream::BrokenPipe(), Stream::Captured());
+  EXPECT_EQ(run.signal, 0) << "killed by SIGPIPE";
+  EXPECT_EQ(run.exit_status, 4) << run.err;
+  EXPECT_NE(run.err.find("intro: cannot write to standard output: " + std::string(std::strerror(EPIPE))),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("intro: recorded " + dir + "/run.gif\n"), std::string::npos) << run.err;
+  EXPECT_GE(GifFrameCount(dir + "/run.gif"), 2);
+  EXPECT_GT(ReadTrace(dir + "/trace.txt").size(), 100u);
+  ExpectNoTemporaries(dir);
+}
+
+// The run waits for a FIFO's reader before it starts; a signal meanwhile ends it at once,
+// and the trace opened before it is not left behind.
+TEST(StopSignals, ASignalWhileWaitingForAFifosReaderEndsTheRunAtOnce) {
+  const std::string dir = MakeTempDir("signal-fifo");
+  ASSERT_EQ(mkfifo((dir + "/ports").c_str(), 0644), 0);
+  ChildProcess child;
+  ASSERT_TRUE(child.Start({INTRO_BINARY, "--headless", "--until", "20", "--trace", dir + "/trace.txt", "--port-log",
+                           dir + "/ports"},
+                          Stream::Captured(), Stream::Captured()));
+  const auto trace_temporary_exists = [&] {
+    for (const std::string& name : FileNamesIn(dir)) {
+      if (name.find("trace.txt") != std::string::npos) return true;
+    }
+    return false;
+  };
+  const bool waiting = WaitUntil(trace_temporary_exists);
+  child.Signal(waiting ? SIGTERM : SIGKILL);
+  const ChildResult run = child.Wait(30);
+  ASSERT_TRUE(waiting) << "the trace was never opened";
+  EXPECT_EQ(run.exit_status, 143) << run.err;
+  EXPECT_EQ(run.err, "intro: terminated (SIGTERM) before the program started\n");
+  EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"ports"});
+}
+
+// A crash (SIGABRT here, as an abort() would give) still ends by its signal, and the
+// temporaries of the recording and the trace go with the process.
+TEST(StopSignals, ACrashSignalLeavesNoTemporary) {
+  const std::string dir = MakeTempDir("signal-crash");
+  rlimit no_core{0, 0};
+  rlimit saved{};
+  getrlimit(RLIMIT_CORE, &saved);
+  setrlimit(RLIMIT_CORE, &no_core);  // the child inherits it: no core file
+  ChildProcess child;
+  const bool spawned = child.Start({INTRO_BINARY, "--headless", "--until", "600", "--frames", dir + "/frames", "--trace",
+                                    dir + "/trace.txt", "--record", dir + "/run.gif"},
+                                   Stream::Captured(), Stream::Captured());
+  setrlimit(RLIMIT_CORE, &saved);
+  ASSERT_TRUE(spawned);
+  const bool started = WaitUntil([&] { return PngCount(dir + "/frames") >= 10; });
+  child.Signal(started ? SIGABRT : SIGKILL);
+  const ChildResult run = child.Wait();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(run.signal, SIGABRT);
+  ExpectNoTemporaries(dir);
+  EXPECT_FALSE(fs::exists(dir + "/run.gif"));
 }
 
 }  // namespace

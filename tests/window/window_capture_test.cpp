@@ -3,6 +3,11 @@
 #include "host/window/window_capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +17,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
+#include "host/common/output_file.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 
@@ -70,17 +76,47 @@ TEST(WriteScreenshot, TheNextShotTakesTheNextNumber) {
   EXPECT_EQ(image.pixels[0], frame->pixels[0] ^ 1) << "the first shot is as it was";
 }
 
-// The second file cannot be written (a folder sits where its temporary file goes): the
-// first, already written, goes again, and so do both reserved names.
-TEST(WriteScreenshot, AFailedShotLeavesNoFile) {
+// The second file cannot be written (it is larger than the file size limit the first fits
+// under): the first, already written, goes again, and so do both reserved names. The line
+// gives the system's reason.
+TEST(WriteScreenshot, AFailedShotLeavesNoFileAndSaysWhy) {
   const std::string dir = MakeTempDir("screenshot-fails");
-  fs::create_directory(dir + "/intro-0001-4x3.png.partial");
   const std::unique_ptr<Frame> frame = TestFrame();
+  std::string error;
+  ASSERT_TRUE(WriteIndexedPng(dir + "/size-probe.png", FrameToImage(*frame), error)) << error;
+  const auto indexed_bytes = static_cast<rlim_t>(fs::file_size(dir + "/size-probe.png"));
+  fs::remove(dir + "/size-probe.png");
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+  rlimit limit = saved;
+  limit.rlim_cur = indexed_bytes + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  CaptureNames names;
+  const bool written = WriteScreenshot(CaptureFolder(dir, "intro"), *frame, names, error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find("intro-0001-4x3.png: " + std::string(std::strerror(EFBIG))), std::string::npos) << error;
+  EXPECT_TRUE(FileNamesIn(dir).empty()) << "left behind: " << *FileNamesIn(dir).begin();
+}
+
+// Someone put a link in place of a reserved name: it is not followed, and what it leads
+// to stays as it was.
+TEST(WriteScreenshot, AReservedNameReplacedByALinkIsNotFollowed) {
+  const std::string dir = MakeTempDir("screenshot-replaced");
+  std::ofstream(dir + "/victim") << "keep";
   CaptureNames names;
   std::string error;
-  EXPECT_FALSE(WriteScreenshot(CaptureFolder(dir, "intro"), *frame, names, error));
-  EXPECT_NE(error.find("intro-0001-4x3.png"), std::string::npos) << error;
-  EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"intro-0001-4x3.png.partial"});
+  ASSERT_TRUE(CaptureFolder(dir, "intro").Reserve(kScreenshotSuffixes, names, error)) << error;
+  fs::remove(names.paths[0]);
+  fs::create_symlink(dir + "/victim", names.paths[0]);
+  OutputFile file;
+  EXPECT_FALSE(OpenReservedCapture(names, 0, file));
+  EXPECT_NE(file.error().find("replaced"), std::string::npos) << file.error();
+  EXPECT_EQ(ReadFileBytes(dir + "/victim"), "keep");
 }
 
 TEST(WriteScreenshot, AnUnwritableFolderGivesTheReason) {

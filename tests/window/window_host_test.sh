@@ -427,7 +427,7 @@ else
   fail "no window for the unwritable capture folder"
 fi
 
-# --- --record: the same recording as headless; nothing left by a stopped run --------------
+# --- --record: the same recording as headless (a stopped run: window_outputs_test.sh) ------
 start_program --record "$work/window.gif" --keys 1:tap:space
 wait_for_exit 20
 if [[ "$exit_status" == 0 ]] && grep -qxF "$name: recorded $work/window.gif" "$work/stderr"; then
@@ -450,25 +450,6 @@ if [[ "$exit_status" == 0 ]] && grep -qxF "$name: recorded $work/window.gif" "$w
   fi
 else
   fail "--record in the window: status $exit_status; stderr: $(cat "$work/stderr")"
-fi
-
-start_program --record "$work/closed.gif"
-window=$(find_window || true)
-[[ -n "$window" ]] && "$request_window_close" "$window"
-wait_for_exit 15
-if [[ "$exit_status" == 125 ]] && ! compgen -G "$work/closed*" >/dev/null; then
-  pass "closing the window leaves no recording"
-else
-  fail "closing a recording window: status $exit_status, files: $(ls "$work")"
-fi
-start_program --record "$work/terminated.gif"
-find_window >/dev/null || true
-kill -TERM "$program_pid"
-wait_for_exit 15
-if [[ "$exit_status" == 143 ]] && ! compgen -G "$work/terminated*" >/dev/null; then
-  pass "SIGTERM leaves no recording"
-else
-  fail "SIGTERM while recording: status $exit_status, files: $(ls "$work")"
 fi
 
 if [[ "$failed" == true ]]; then

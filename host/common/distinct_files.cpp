@@ -1,0 +1,71 @@
+// The pairwise check of the run's files by device and inode (or folder and new name).
+#include "host/common/distinct_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/common/file_place.h"
+
+namespace {
+
+struct RunFile {
+  std::string role;  // "--trace t.txt", "standard output"
+  FilePlace place;
+  FilePlace folder;  // of a named file: where it lies, for the --frames check
+};
+
+bool MayTakeSeveral(const FilePlace& place) {
+  return place.exists && place.type != S_IFREG && place.type != S_IFDIR;
+}
+
+}  // namespace
+
+bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) {
+  std::vector<RunFile> files;
+  const auto add = [&files](const std::string& option, const std::string& path) {
+    if (path.empty()) return;
+    PathTarget target;
+    int ignored = 0;
+    const std::string folder = ResolveTarget(path, target, ignored) ? target.dir : FolderOf(path);
+    files.push_back({option + " " + path, PlaceOf(path), PlaceOf(folder)});
+  };
+  add("--rom-font", options.rom_font_path);
+  add("--trace", options.trace_path);
+  add("--port-log", options.port_log_path);
+  add("--record", options.record_path);
+  for (const ScreenshotRequest& request : options.screenshots) add("--screenshot", request.path);
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    const FilePlace place = PlaceOfDescriptor(fd);
+    if (place.known && place.type == S_IFREG) {
+      files.push_back({fd == STDOUT_FILENO ? "standard output" : "standard error", place, FilePlace{}});
+    }
+  }
+  const size_t named = files.size();
+  if (!options.frames_dir.empty()) files.push_back({"--frames " + options.frames_dir, PlaceOf(options.frames_dir), {}});
+
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t j = i + 1; j < files.size(); ++j) {
+      const RunFile& a = files[i];
+      const RunFile& b = files[j];
+      if (a.role.rfind("standard ", 0) == 0 && b.role.rfind("standard ", 0) == 0) continue;  // 2>&1
+      if (SamePlace(a.place, b.place) && !MayTakeSeveral(a.place)) {
+        std::fprintf(stderr, "%s: %s and %s name the same file\n", program.name, a.role.c_str(), b.role.c_str());
+        return false;
+      }
+    }
+  }
+  if (!options.frames_dir.empty()) {
+    const RunFile& frames = files.back();
+    for (size_t i = 0; i < named; ++i) {
+      if (!SamePlace(files[i].folder, frames.place)) continue;
+      std::fprintf(stderr, "%s: %s lies inside %s, which holds only the frames\n", program.name,
+                   files[i].role.c_str(), frames.role.c_str());
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,186 @@
+// The run's output files, written refresh by refresh and completed however the run ended.
+#include "host/common/run_outputs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/capture/capture.h"
+#include "host/common/frame_trace.h"
+#include "host/common/exit_status.h"
+#include "host/common/run_steps.h"
+#include "host/common/stop_signals.h"
+#include "pc/model/vga.h"
+
+namespace {
+
+std::string FramePath(const std::string& dir, uint64_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(number));
+  return dir + name;
+}
+
+std::string Seconds(uint64_t ns) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ns) / 1e9);
+  return text;
+}
+
+// Creates the --frames folder if missing (not its parents); false with the reason.
+bool MakeFramesFolder(const std::string& dir, std::string& error) {
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    error = "cannot create " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat status;
+  if (stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    error = "cannot write into " + dir + ": " + std::strerror(errno != 0 && errno != EEXIST ? errno : ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunOutputs::Open() {
+  std::string error;
+  const auto fail = [this](const std::string& message) {
+    // A signal that broke off the opening (of a FIFO without a reader) is the news, not the file.
+    if (PendingStopStatus() == 0) std::fprintf(stderr, "%s: %s\n", program_.name, message.c_str());
+    return false;
+  };
+  // First what leaves nothing behind, then the files, then ffmpeg.
+  for (const ScreenshotRequest& request : options_.screenshots) {
+    if (!OutputFile::CheckWritable(request.path, error)) return fail(error);
+  }
+  if (!options_.frames_dir.empty()) {
+    errno = 0;
+    if (!MakeFramesFolder(options_.frames_dir, error) ||
+        !OutputFile::CheckWritable(FramePath(options_.frames_dir, 0), error)) {
+      return fail(error);
+    }
+  }
+  if (!options_.trace_path.empty() && !trace_.Open(options_.trace_path)) return fail(trace_.error());
+  if (!options_.port_log_path.empty() && !port_log_.Open(options_.port_log_path)) return fail(port_log_.error());
+  if (!options_.record_path.empty()) {
+    recorder_ = OpenRecorder(options_.record_path, {options_.record_start_ns, options_.gif_scale}, error);
+    if (!recorder_) return fail(error);
+  }
+  pending_screenshots_ = options_.screenshots;
+  return true;
+}
+
+void RunOutputs::Fail(const std::string& message) {
+  failed_ = true;
+  StopOnPendingSignal(program_);  // a signal that broke off a write ends the run as a signal
+  std::fprintf(stderr, "%s: %s\n", program_.name, message.c_str());
+  StopMachine(kExitOutputFailed);
+}
+
+bool RunOutputs::WriteScreenshot(const std::string& path, const Frame& frame) {
+  std::string error;
+  if (WriteIndexedPng(path, FrameToImage(frame), error)) return true;
+  failed_ = true;
+  std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
+  return false;
+}
+
+void RunOutputs::OnRefresh(const Frame& frame) {
+  last_frame_ = &frame;
+  // The logs reach their files refresh by refresh: a full disk shows at the refresh it fills.
+  if (port_log_.is_open() && !port_log_.Flush()) {
+    port_log_.Discard();
+    Fail(port_log_.error());
+  }
+  if (trace_.is_open() && !(trace_.Write(TraceLine(frame) + "\n") && trace_.Flush())) {
+    trace_.Discard();
+    Fail(trace_.error());
+  }
+  std::string error;
+  if (!options_.frames_dir.empty() &&
+      !WriteIndexedPng(FramePath(options_.frames_dir, frame.number), FrameToImage(frame), error)) {
+    Fail(error);
+  }
+  // A refresh shows its picture until the next one.
+  const uint64_t shown_until_ns = g_vga.next_refresh_ns;
+  for (size_t i = 0; i < pending_screenshots_.size();) {
+    if (pending_screenshots_[i].time_ns >= shown_until_ns) {
+      ++i;
+      continue;
+    }
+    const std::string path = pending_screenshots_[i].path;
+    pending_screenshots_.erase(pending_screenshots_.begin() + static_cast<long>(i));
+    if (!WriteIndexedPng(path, FrameToImage(frame), error)) Fail(error);
+  }
+  if (recorder_ && !recorder_->AddFrame(frame, error)) {
+    recorder_->Abandon();
+    recorder_.reset();
+    Fail(error);
+  }
+}
+
+void RunOutputs::OnKeyboardPortRead(uint64_t time_ns, uint8_t value) {
+  if (!port_log_.is_open()) return;
+  char line[40];
+  const int length =
+      std::snprintf(line, sizeof line, "%llu\t%02x\n", static_cast<unsigned long long>(time_ns), value);
+  if (!port_log_.Write(line, static_cast<size_t>(length))) {
+    port_log_.Discard();
+    Fail(port_log_.error());
+  }
+}
+
+bool RunOutputs::Finish(const RunResult& result) {
+  const bool stopped = result.end == RunEnd::kStopped;
+  bool written = !failed_;
+  if (!stopped) {
+    for (const ScreenshotRequest& request : pending_screenshots_) {
+      if (last_frame_ != nullptr) {
+        written = WriteScreenshot(request.path, *last_frame_) && written;
+      } else {
+        std::fprintf(stderr, "%s: no screenshot %s: the run ended before its first refresh\n", program_.name,
+                     request.path.c_str());
+        written = false;
+      }
+    }
+  }
+  pending_screenshots_.clear();
+  for (OutputFile* file : {&trace_, &port_log_}) {
+    if (file->is_open() && !file->Commit()) {
+      std::fprintf(stderr, "%s: %s\n", program_.name, file->error().c_str());
+      written = false;
+    }
+  }
+  return FinishRecording(result) && written;
+}
+
+bool RunOutputs::FinishRecording(const RunResult& result) {
+  if (!recorder_) return true;
+  std::unique_ptr<Recorder> recorder = std::move(recorder_);
+  const std::string& path = options_.record_path;
+  if (!recorder->HasFrames()) {
+    recorder->Abandon();
+    if (options_.record_start_ns > 0) {
+      std::fprintf(stderr, "%s: no recording %s: the run ended at %s, before --record-start %s\n", program_.name,
+                   path.c_str(), Seconds(result.time_ns).c_str(), Seconds(options_.record_start_ns).c_str());
+    } else {
+      std::fprintf(stderr, "%s: no recording %s: the run ended before its first refresh\n", program_.name,
+                   path.c_str());
+    }
+    return false;
+  }
+  std::string error;
+  if (!recorder->Finish(result.time_ns, error)) {
+    std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
+    return false;
+  }
+  if (result.end == RunEnd::kStopped) {
+    std::fprintf(stderr, "%s: recorded %s, up to %s where the run was stopped\n", program_.name, path.c_str(),
+                 Seconds(result.time_ns).c_str());
+  } else {
+    std::fprintf(stderr, "%s: recorded %s\n", program_.name, path.c_str());
+  }
+  return true;
+}

@@ -1,0 +1,50 @@
+// The files a run writes, the same in the window and headless: --trace, --port-log,
+// --frames, --screenshot and --record, each through an OutputFile.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/capture/recording.h"
+#include "host/common/options.h"
+#include "host/common/output_file.h"
+#include "pc/model/machine.h"
+
+class RunOutputs {
+ public:
+  RunOutputs(const HostOptions& options, const ProgramInfo& program) : options_(options), program_(program) {}
+
+  // Before anything runs: opens the trace, the port log and the recording, and checks that
+  // the frames and screenshots can be written where they are to go; false after one line
+  // on stderr.
+  bool Open();
+
+  // Every refresh, and every read of port 60h. A write that fails stops the machine with
+  // kExitOutputFailed after one line on stderr (or with the status of a signal that
+  // interrupted it).
+  void OnRefresh(const Frame& frame);
+  void OnKeyboardPortRead(uint64_t time_ns, uint8_t value);
+
+  // However the run ended, completes what it wrote: the trace and port log as far as the
+  // run went, a recording with frames as a valid (for a stopped run shorter) file, one line
+  // naming it. Screenshots due after the last refresh get the picture that stayed on the
+  // screen unless the run was stopped. False when anything could not be written (one line
+  // each on stderr).
+  bool Finish(const RunResult& result);
+
+ private:
+  void Fail(const std::string& message);
+  bool WriteScreenshot(const std::string& path, const Frame& frame);
+  bool FinishRecording(const RunResult& result);
+
+  const HostOptions& options_;
+  const ProgramInfo& program_;
+  OutputFile trace_;
+  OutputFile port_log_;
+  std::vector<ScreenshotRequest> pending_screenshots_;
+  std::unique_ptr<Recorder> recorder_;
+  const Frame* last_frame_ = nullptr;
+  bool failed_ = false;
+};

@@ -1,0 +1,151 @@
+// One file, one role: two inputs or outputs that are the same file, by whatever names, are
+// refused before anything runs with status 2 and one line naming both; nothing is written
+// and the input stays as it was. Sinks (/dev/null) may take several outputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <set>
+
+#include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
+#include "tests/support/run_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Clash {
+  const char* name;
+  void (*prepare)(const std::string& dir);
+  std::vector<std::string> (*arguments)(const std::string& dir);
+  const char* out_file;  // standard output goes to DIR/out_file when set
+  const char* err_file;  // standard error likewise
+  const char* first;     // what the line names, each under DIR when it starts with '/'
+  const char* second;
+};
+
+void PrintTo(const Clash& c, std::ostream* out) { *out << c.name; }
+
+void WriteFont(const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(4096, '\x5A'); }
+
+const Clash kClashes[] = {
+    {"rom_font_and_trace", [](const std::string& d) { WriteFont(d + "/font.bin"); },
+     [](const std::string& d) { return std::vector<std::string>{"--rom-font", d + "/font.bin", "--trace", d + "/font.bin"}; },
+     nullptr, nullptr, "--rom-font /font.bin", "--trace /font.bin"},
+    {"trace_and_screenshot_new", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/x", "--screenshot", "1:" + d + "/x"}; },
+     nullptr, nullptr, "--trace /x", "--screenshot /x"},
+    {"dot_in_the_path", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/f", "--port-log", d + "/./f"}; },
+     nullptr, nullptr, "--trace /f", "--port-log /./f"},
+    {"folder_by_a_link", [](const std::string& d) { fs::create_directory(d + "/real"); fs::create_symlink("real", d + "/link"); },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--record", d + "/real/r.gif", "--screenshot", "1:" + d + "/link/r.gif"};
+     },
+     nullptr, nullptr, "--record /real/r.gif", "--screenshot /link/r.gif"},
+    {"hard_link", [](const std::string& d) { std::ofstream(d + "/a") << "a"; fs::create_hard_link(d + "/a", d + "/b"); },
+     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/a", "--port-log", d + "/b"}; }, nullptr,
+     nullptr, "--trace /a", "--port-log /b"},
+    {"dangling_link", [](const std::string& d) { fs::create_symlink("new.txt", d + "/l"); },
+     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/l", "--port-log", d + "/new.txt"}; },
+     nullptr, nullptr, "--trace /l", "--port-log /new.txt"},
+    {"two_screenshots", [](const std::string&) {},
+     [](const std::string& d) {
+       return std::vector<std::string>{"--screenshot", "1:" + d + "/s.png", "--screenshot", "2:" + d + "/s.png"};
+     },
+     nullptr, nullptr, "--screenshot /s.png", "--screenshot /s.png"},
+    {"inside_new_frames", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/frames", "--trace", d + "/frames/t.txt"}; },
+     nullptr, nullptr, "--trace /frames/t.txt", "--frames /frames"},
+    {"inside_frames_by_a_link",
+     [](const std::string& d) { fs::create_directory(d + "/frames"); fs::create_symlink("frames", d + "/fl"); },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/frames", "--screenshot", "1:" + d + "/fl/000001.png"};
+     },
+     nullptr, nullptr, "--screenshot /fl/000001.png", "--frames /frames"},
+    {"trace_is_the_frames_folder", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/out", "--trace", d + "/out"}; }, nullptr,
+     nullptr, "--trace /out", "--frames /out"},
+    {"standard_output", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/log.txt"}; }, "log.txt", nullptr,
+     "--trace /log.txt", "standard output"},
+    {"standard_error", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--port-log", d + "/log.txt"}; }, nullptr, "log.txt",
+     "--port-log /log.txt", "standard error"},
+};
+
+std::string UnderDir(const std::string& text, const std::string& dir) {
+  const size_t slash = text.find(" /");
+  return slash == std::string::npos ? text : text.substr(0, slash + 1) + dir + text.substr(slash + 1);
+}
+
+Stream StreamFor(const char* file, const std::string& dir) {
+  return file != nullptr ? Stream::File(dir + "/" + file) : Stream::Captured();
+}
+
+class ClashTest : public testing::TestWithParam<Clash> {};
+
+TEST_P(ClashTest, IsRefusedBeforeAnythingRunsWithOneLineNamingBoth) {
+  const Clash& c = GetParam();
+  const std::string dir = MakeTempDir(std::string("clash-") + c.name);
+  c.prepare(dir);
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    before[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "";
+  }
+  std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20"};
+  const std::vector<std::string> more = c.arguments(dir);
+  argv.insert(argv.end(), more.begin(), more.end());
+  const ChildResult run = RunChild(argv, StreamFor(c.out_file, dir), StreamFor(c.err_file, dir));
+  const std::string err = c.err_file != nullptr ? ReadFileBytes(dir + "/" + c.err_file) : run.err;
+  EXPECT_EQ(run.exit_status, 2) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(UnderDir(c.first, dir)), std::string::npos) << err;
+  EXPECT_NE(err.find(UnderDir(c.second, dir)), std::string::npos) << err;
+  EXPECT_TRUE(run.out.empty()) << "the program ran: " << run.out;
+  std::map<std::string, std::string> after;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string path = entry.path().string();
+    if ((c.out_file != nullptr && path == dir + "/" + c.out_file) || (c.err_file != nullptr && path == dir + "/" + c.err_file)) {
+      continue;  // the shell's redirection made it
+    }
+    after[path] = entry.is_regular_file() ? ReadFileBytes(path) : "";
+  }
+  for (const char* file : {c.out_file, c.err_file}) {
+    if (file != nullptr) before.erase(dir + "/" + file);
+  }
+  EXPECT_EQ(after, before) << "something was written or changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(SameFile, ClashTest, testing::ValuesIn(kClashes),
+                         [](const testing::TestParamInfo<Clash>& info) { return std::string(info.param.name); });
+
+// Not clashes: sinks named twice, standard output and error in one file (2>&1) beside a
+// trace of its own, and names that only look alike.
+TEST(DistinctFiles, SinksSharedStreamsAndLookalikesAreAccepted) {
+  const std::string dir = MakeTempDir("clash-none");
+  fs::create_directory(dir + "/frames");
+  fs::create_directory(dir + "/frames2");
+  const struct {
+    std::vector<std::string> arguments;
+    bool shared_streams;
+  } cases[] = {
+      {{"--trace", "/dev/null", "--port-log", "/dev/null", "--screenshot", "1:/dev/null"}, false},
+      {{"--trace", dir + "/t.txt"}, true},
+      {{"--trace", dir + "/frames.txt", "--frames", dir + "/frames", "--screenshot", "1:" + dir + "/frames2/../s.png"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--keys", "1.5:tap:space"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ChildResult run = c.shared_streams ? RunChild(argv, Stream::File(dir + "/both.txt"), Stream::File(dir + "/both.txt"))
+                                             : RunChild(argv, Stream::Captured(), Stream::Captured());
+    EXPECT_EQ(run.exit_status, 0) << run.err << ReadFileBytes(dir + "/both.txt");
+  }
+}
+
+}  // namespace

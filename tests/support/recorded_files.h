@@ -1,0 +1,14 @@
+// Test support: what recordings hold, decoded (frames of a GIF through giflib, of a video
+// through ffprobe).
+#pragma once
+
+#include <string>
+
+// The GIF's frame count, or -1 when it does not decode as a GIF.
+int GifFrameCount(const std::string& path);
+
+// Whether ffmpeg and ffprobe are on PATH for the video checks.
+bool HaveFfmpeg();
+
+// The frames of the first video stream, or -1 when there is none or the file does not decode.
+int VideoFrameCount(const std::string& path);

@@ -1,0 +1,231 @@
+#!/usr/bin/env bash
+# The window host's outputs on a virtual X server (Xvfb):
+# - --trace, --port-log, --frames and --screenshot write in the window what a headless run
+#   writes;
+# - a recording (.gif, .mp4) is finished as a valid shorter file when the run is stopped by
+#   closing the window, by another client destroying it, or by SIGINT, SIGTERM or SIGHUP,
+#   with one line saying so and the documented status, and nothing else is left;
+# - Ctrl+F6 started and stopped while paused (no refresh between) is an error and no file.
+#
+#   window_outputs_test.sh <fontdemo> <port_poller> <request_window_close> <capture_check>
+#
+# fontdemo waits for any key in mode 13h, then exits 0; port_poller reads port 60h once a
+# refresh and exits with the scan code of the first key.
+set -euo pipefail
+
+if [[ "${1:-}" != --inside-x-server ]]; then
+  if [[ $# -ne 4 ]]; then
+    echo "usage: $0 <fontdemo> <port_poller> <request_window_close> <capture_check>" >&2
+    exit 2
+  fi
+  for tool in xvfb-run xdotool identify; do
+    # 77: skipped (ctest SKIP_RETURN_CODE); the project's setup script installs these.
+    command -v "$tool" >/dev/null || { echo "window_outputs_test: $tool is not installed; skipped" >&2; exit 77; }
+  done
+  # timeout ends xvfb-run (and with it the X server) by its id if anything hangs.
+  timeout --kill-after=10 280 xvfb-run -a -s "-screen 0 1024x768x24" "$BASH" "$0" --inside-x-server "$@"
+  exit $?
+fi
+
+# X11 and D-Bus libraries under SDL keep a few allocations until exit in a sanitizer build.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+fontdemo=$2
+port_poller=$3
+request_window_close=$4
+capture_check=$5
+work=$(mktemp -d)
+program_pid=""
+failed=false
+
+cleanup() {
+  if [[ -n "$program_pid" ]]; then
+    kill -KILL "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failed=true
+}
+pass() { echo "ok: $*"; }
+
+# Starts a program in the background, in folder $1, with standard output and error in it;
+# with job control off, a background job would start with SIGINT ignored.
+start_in() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  set -m
+  (cd "$dir" && exec "$@" >"$dir/stdout" 2>"$dir/stderr") &
+  set +m
+  program_pid=$!
+}
+
+# Waits up to $1 seconds for the program to end; sets exit_status.
+wait_for_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      kill -KILL "$program_pid" 2>/dev/null || true
+      wait "$program_pid" 2>/dev/null || true
+      program_pid=""
+      exit_status="none (still running after $1 s)"
+      return
+    fi
+    sleep 0.1
+  done
+  exit_status=0
+  wait "$program_pid" || exit_status=$?
+  program_pid=""
+}
+
+find_window() { timeout 15 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1; }
+
+# Waits up to 30 s until the trace being written in folder $1 (its temporary) holds $2 lines.
+wait_for_refreshes() {
+  local deadline=$((SECONDS + 30)) lines
+  while ((SECONDS < deadline)); do
+    lines=$(cat "$1"/.trace.txt.*.partial 2>/dev/null | wc -l)
+    ((lines >= $2)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for_title() {
+  local deadline=$((SECONDS + $3))
+  while ((SECONDS < deadline)); do
+    [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for_line() {
+  local deadline=$((SECONDS + $3))
+  while ((SECONDS < deadline)); do
+    grep -qxF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- The window writes what a headless run writes -----------------------------------------
+# program, key script, exit code
+for run in "$fontdemo 1:tap:space 0" "$port_poller 1:tap:a 30"; do
+  read -r program keys code <<<"$run"
+  name=$(basename "$program")
+  for host in window headless; do
+    dir=$work/same-$name-$host
+    flag=()
+    [[ $host == headless ]] && flag=(--headless)
+    start_in "$dir" "$program" "${flag[@]}" --keys "$keys" --trace trace.txt --port-log ports.txt --frames frames \
+      --screenshot 0.5:shot.png
+    wait_for_exit 30
+    [[ "$exit_status" == "$code" ]] || fail "$name in the $host: status $exit_status; $(cat "$dir/stderr")"
+  done
+  window=$work/same-$name-window headless=$work/same-$name-headless
+  same=true
+  for file in trace.txt ports.txt; do
+    if ! cmp -s "$window/$file" "$headless/$file" || [[ ! -s "$window/$file" && $file == trace.txt ]]; then
+      same=false
+      fail "$name: the window's $file differs from the headless one"
+    fi
+  done
+  if [[ "$(ls "$window/frames")" != "$(ls "$headless/frames")" ]]; then
+    same=false
+    fail "$name: the window wrote frames $(ls "$window/frames" | wc -l), headless $(ls "$headless/frames" | wc -l)"
+  else
+    for frame in "$window"/frames/*.png; do
+      "$capture_check" same "$frame" "$headless/frames/$(basename "$frame")" || { same=false; fail "$name: $frame differs"; break; }
+    done
+  fi
+  "$capture_check" same "$window/shot.png" "$headless/shot.png" || { same=false; fail "$name: the screenshot differs"; }
+  [[ "$same" == true ]] && pass "$name: --trace, --port-log, --frames and --screenshot in the window equal headless"
+done
+
+# --- A stopped window run finishes its recording --------------------------------------------
+# how it is stopped, its status, its line
+stops=(
+  "close 125 window closed; the program was stopped"
+  "destroy 125 window closed; the program was stopped"
+  "INT 130 interrupted (SIGINT); the program was stopped"
+  "TERM 143 terminated (SIGTERM); the program was stopped"
+  "HUP 129 hung up (SIGHUP); the program was stopped"
+)
+for stop in "${stops[@]}"; do
+  read -r how status line <<<"$stop"
+  for extension in gif mp4; do
+    if [[ $extension == mp4 ]] && ! command -v ffprobe >/dev/null; then continue; fi
+    dir=$work/stop-$how-$extension
+    start_in "$dir" "$fontdemo" --record "run.$extension" --trace trace.txt
+    window=$(find_window || true)
+    if [[ -z "$window" ]] || ! wait_for_refreshes "$dir" 20; then
+      fail "$how/$extension: no window or no refreshes; $(cat "$dir/stderr")"
+      wait_for_exit 1
+      continue
+    fi
+    case $how in
+      close) "$request_window_close" "$window" ;;
+      destroy) xdotool windowclose "$window" ;;  # destroys it: no close request reaches SDL
+      *) kill "-$how" "$program_pid" ;;
+    esac
+    wait_for_exit 30
+    err=$(cat "$dir/stderr")
+    refreshes=$(wc -l <"$dir/trace.txt" 2>/dev/null || echo 0)
+    if [[ $extension == gif ]]; then
+      frames=$(identify "$dir/run.gif" 2>/dev/null | wc -l)
+      ((frames >= 2)) && valid=true || valid=false
+    else
+      frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+        -of default=noprint_wrappers=1:nokey=1 "$dir/run.mp4" 2>/dev/null || echo none)
+      [[ "$frames" == "$refreshes" ]] && valid=true || valid=false
+    fi
+    left=$(cd "$dir" && ls -A | grep -vxE "run\.$extension|trace\.txt|stdout|stderr" || true)
+    if [[ "$exit_status" == "$status" && "$(sed -n 1p <<<"$err")" == "fontdemo: $line" &&
+      "$(sed -n 2p <<<"$err")" == "fontdemo: recorded run.$extension, up to "*" where the run was stopped" &&
+      "$(wc -l <<<"$err")" == 2 && "$valid" == true && -z "$left" ]]; then
+      pass "$how during a .$extension recording: status $status, $frames frames kept of $refreshes refreshes"
+    else
+      fail "$how/$extension: status $exit_status, frames $frames of $refreshes, left '$left', stderr: $err"
+    fi
+  done
+done
+
+# --- Ctrl+F6 on and off while paused: nothing to record ----------------------------------
+dir=$work/paused-gif
+start_in "$dir" "$fontdemo" --capture-dir capture --trace trace.txt
+window=$(find_window || true)
+if [[ -n "$window" ]] && wait_for_refreshes "$dir" 5; then
+  timeout 10 xdotool windowfocus --sync "$window" || true
+  timeout 10 xdotool key --delay 100 alt+Pause
+  wait_for_title "$window" "fontdemo - paused" 5 || fail "no pause"
+  timeout 10 xdotool key --delay 100 ctrl+F6
+  wait_for_line "$dir/stdout" "fontdemo: recording capture/fontdemo-0001.gif" 10 || fail "Ctrl+F6 started nothing"
+  timeout 10 xdotool key --delay 100 ctrl+F6
+  deadline=$((SECONDS + 10))
+  while [[ ! -s "$dir/stderr" ]] && ((SECONDS < deadline)); do sleep 0.1; done
+  if grep -qx "fontdemo: no GIF recording: no refresh came while it was on .*" "$dir/stderr" &&
+    [[ -z "$(ls -A "$dir/capture")" ]] && kill -0 "$program_pid" 2>/dev/null; then
+    pass "Ctrl+F6 on and off while paused: one line, no file, the run goes on"
+  else
+    fail "Ctrl+F6 while paused: stderr '$(cat "$dir/stderr")', capture folder '$(ls -A "$dir/capture")'"
+  fi
+  timeout 10 xdotool key --delay 100 alt+Pause
+  timeout 10 xdotool key --delay 100 space
+  wait_for_exit 15
+  [[ "$exit_status" == 0 ]] || fail "after the pause: status $exit_status"
+else
+  fail "no window for the paused recording"
+  wait_for_exit 1
+fi
+
+if [[ "$failed" == true ]]; then
+  echo "some window output checks failed" >&2
+  exit 1
+fi
+echo "all window output checks passed"
