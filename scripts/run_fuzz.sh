@@ -95,18 +95,17 @@ if [ ${#failed[@]} -gt 0 ]; then
     cp "$log" "$kept/"
     cp "$work/$name/artifacts/"* "$kept/" 2>/dev/null || true
     echo
-    echo "---- $name (process $process): end of its log"
-    grep -v -E "^#[0-9]+|^INFO:|^stat::" "$log" | tail -30
-    for artifact in "$kept"/*; do
-      case "$(basename "$artifact")" in
-        crash-* | leak-* | timeout-* | oom-* | slow-unit-*)
-          echo "fuzz: FINDING in $name: $(basename "$artifact" | cut -d- -f1) (replay: $bin/$name $artifact)" >&2
-          ;;
-      esac
+    echo "---- $name (process $process): the end of its log"
+    grep -v -E "^#[0-9]+|^INFO:|^stat::|^artifact_prefix=" "$log" | tail -30
+    reproducers=$(ls "$kept" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true)
+    if [ -z "$reproducers" ]; then
+      echo "FINDING in $name: it stopped with an error and left no reproducer (log: $kept/$process.log)"
+    fi
+    for reproducer in $reproducers; do
+      echo "FINDING in $name: ${reproducer%%-*} (replay: $bin/$name $kept/$reproducer)"
     done
-    ls "$kept" | grep -q -E '^(crash|leak|timeout|oom|slow-unit)-' ||
-      echo "fuzz: FINDING in $name: it stopped with an error and no reproducer (log: $kept/$process.log)" >&2
   done
+  echo "fuzz: ${#failed[@]} fuzzing process(es) found something: see FINDING above" >&2
   exit 1
 fi
 echo "fuzz: no findings in $seconds s"
