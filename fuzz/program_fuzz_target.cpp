@@ -18,8 +18,8 @@
 
 namespace {
 
-// The intro reaches its credit 2.9 s after power-on at the earliest, and its second pass
-// (the greetings) at 3.8 s: the limit lets runs end both before and after those.
+// The intro ends 2.9 s after power-on at the earliest (Esc held from the start) and begins
+// its second pass, the greetings, at 3.8 s: limits fall before, during and after both.
 constexpr uint64_t kShortestLimitNs = 2000000000ULL;
 constexpr uint64_t kLimitStepNs = 16000000;  // one unit of the limit byte: up to 6.08 s
 constexpr uint64_t kTimeStepNs = 8000000;    // one unit of an event's delay byte
