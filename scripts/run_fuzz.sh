@@ -90,20 +90,22 @@ if [ ${#failed[@]} -gt 0 ]; then
     name=${run%%:*}
     process=${run##*:}
     log="$work/$name/$process.log"
-    kept="$findings/$stamp-$name"
-    mkdir -p "$kept"
+    kept=$(mktemp -d "$findings/$stamp-$name-XXXX")
     cp "$log" "$kept/"
     cp "$work/$name/artifacts/"* "$kept/" 2>/dev/null || true
     echo
     echo "---- $name (process $process): the end of its log"
     grep -v -E "^#[0-9]+|^INFO:|^stat::|^artifact_prefix=" "$log" | tail -30
-    reproducers=$(ls "$kept" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true)
-    if [ -z "$reproducers" ]; then
+    reproduced=false
+    for reproducer in "$kept"/crash-* "$kept"/leak-* "$kept"/timeout-* "$kept"/oom-* "$kept"/slow-unit-*; do
+      [ -e "$reproducer" ] || continue
+      reproduced=true
+      kind=$(basename "$reproducer")
+      echo "FINDING in $name: ${kind%%-*} (replay: $bin/$name $reproducer)"
+    done
+    if [ "$reproduced" = false ]; then
       echo "FINDING in $name: it stopped with an error and left no reproducer (log: $kept/$process.log)"
     fi
-    for reproducer in $reproducers; do
-      echo "FINDING in $name: ${reproducer%%-*} (replay: $bin/$name $kept/$reproducer)"
-    done
   done
   echo "fuzz: ${#failed[@]} fuzzing process(es) found something: see FINDING above" >&2
   exit 1
