@@ -180,8 +180,8 @@ class Session {
       }
       case 3: {  // a flood of taps at one time: a few of them fill the event queue
         const Key key = AnyKey(input);
-        // After every event waiting, as a host's backlog comes: each event of a flood put
-        // before others would cost their number, and fuzzing would crawl.
+        // Behind every event waiting, as a host's backlog comes: put in front of them, each
+        // event of the flood would cost their number and fuzzing would crawl.
         const uint64_t time_ns = std::max(ScheduleTime(input), latest_scheduled_ns_);
         const int taps = input.ConsumeIntegralInRange(0, 300);
         for (int i = 0; i < taps; ++i) {
