@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the DOS executables, the web pages, the release and
 # the sanitizer builds with their test suites (DOSBox, window and Chromium tests included),
-# then keyboard fuzzing.
+# then fuzzing: every fuzz target at once for FUZZ_SECONDS (default 300).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -21,7 +21,7 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
-echo "== keyboard fuzzing"
+echo "== fuzzing"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target key_fuzz
+cmake --build --preset fuzz --target fuzz_targets
 bash scripts/run_fuzz.sh "${FUZZ_SECONDS:-300}"

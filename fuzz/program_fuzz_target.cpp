@@ -1,7 +1,9 @@
-// Fuzzes the keyboard: any scan codes, presses and releases at any times, Ctrl-Break and
-// floods that overflow the BIOS buffer, fed to the intro or the font demo run headless to
-// an end or a time limit. A run must end with 0 or 255 (or reach the limit), and an intro
-// that ends with 0 has printed its credit line.
+// Fuzzes the whole programs through the keyboard: any scan codes, presses and releases at
+// any times, Ctrl-Break and floods that overflow the BIOS buffer, fed to the intro or the
+// font demo run headless to an end or a short time limit (2 to 6 emulated seconds, so that
+// a run takes a fraction of a second under the sanitizers). A run must end with 0 or 255 (or
+// reach the limit), a 255 has printed "^C", and an intro that ends with 0 has printed its
+// credit line.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,11 @@
 
 namespace {
 
-constexpr uint64_t kTimeLimitNs = 15000000000ULL;
-constexpr uint64_t kTimeStepNs = 8000000;  // one unit of an event's delay byte
+// The intro ends 2.9 s after power-on at the earliest (Esc held from the start) and begins
+// its second pass, the greetings, at 3.8 s: limits fall before, during and after both.
+constexpr uint64_t kShortestLimitNs = 2000000000ULL;
+constexpr uint64_t kLimitStepNs = 16000000;  // one unit of the limit byte: up to 6.08 s
+constexpr uint64_t kTimeStepNs = 8000000;    // one unit of an event's delay byte
 
 class QuietHost final : public MachineHost {
  public:
@@ -35,19 +40,19 @@ class QuietHost final : public MachineHost {
 
 }  // namespace
 
-// Input: one byte choosing the program, then events of three bytes: a delay in 8 ms units,
-// a key, and an action (down, up, or a tap).
+// Input: one byte choosing the program, one the time limit (2 s + 16 ms units), then events
+// of three bytes: a delay in 8 ms units, a key, and an action (down, up, or a tap).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   const bool intro = (data[0] & 1) == 0;
   QuietHost host;
   MachineConfig config;
   config.command = intro ? "INTRO" : "FONTDEMO";
-  config.time_limit_ns = kTimeLimitNs;
+  config.time_limit_ns = kShortestLimitNs + data[1] * kLimitStepNs;
   ResetProgramVariables();
   PowerOn(config, &host);
   uint64_t time_ns = 0;
-  for (size_t i = 1; i + 2 < size; i += 3) {
+  for (size_t i = 2; i + 2 < size; i += 3) {
     time_ns += data[i] * kTimeStepNs;
     const Key key = static_cast<Key>(1 + data[i + 1] % (static_cast<int>(Key::kCount) - 1));
     const int action = data[i + 2] % 3;
