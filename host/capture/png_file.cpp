@@ -92,6 +92,11 @@ bool IsWellFormed(const IndexedImage& image) {
   return image.palette.size() == 768 && image.pixels.size() == static_cast<size_t>(image.width) * image.height;
 }
 
+// Three bytes a pixel for exactly width x height pixels; libpng would read past a shorter vector.
+bool IsWellFormedRgb(int width, int height, const std::vector<uint8_t>& rgb) {
+  return width > 0 && height > 0 && rgb.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+}
+
 }  // namespace
 
 bool EncodeIndexedPng(OutputFile& file, const IndexedImage& image, std::string& error) {
@@ -103,6 +108,10 @@ bool EncodeIndexedPng(OutputFile& file, const IndexedImage& image, std::string& 
 }
 
 bool EncodeRgbPng(OutputFile& file, int width, int height, const std::vector<uint8_t>& rgb, std::string& error) {
+  if (!IsWellFormedRgb(width, height, rgb)) {
+    error = "bad image for " + file.path();
+    return false;
+  }
   return EncodeInto(file, {width, height, PNG_COLOR_TYPE_RGB, rgb.data(), width * 3, nullptr}, error);
 }
 
@@ -116,6 +125,10 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
 
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  std::string& error) {
+  if (!IsWellFormedRgb(width, height, rgb)) {
+    error = "bad image for " + path;
+    return false;
+  }
   return WritePng(path, {width, height, PNG_COLOR_TYPE_RGB, rgb.data(), width * 3, nullptr}, error);
 }
 

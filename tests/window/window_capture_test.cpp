@@ -130,4 +130,25 @@ TEST(WriteScreenshot, AnUnwritableFolderGivesTheReason) {
   EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"file"});
 }
 
+// RGB pixels that do not fill the picture are refused before libpng reads past them.
+TEST(WriteRgbPng, PixelsThatDoNotFitThePictureAreRefusedAndLeaveNoFile) {
+  const std::string dir = MakeTempDir("rgb_png");
+  struct Case {
+    int width, height;
+    size_t bytes;
+  };
+  for (const Case& c : {Case{4, 2, 23}, Case{4, 2, 25}, Case{4, 2, 0}, Case{0, 2, 0}, Case{-1, 2, 6}}) {
+    std::string error;
+    EXPECT_FALSE(WriteRgbPng(dir + "/shot.png", c.width, c.height, std::vector<uint8_t>(c.bytes, 7), error))
+        << c.width << "x" << c.height << " with " << c.bytes << " bytes";
+    EXPECT_NE(error.find("bad image"), std::string::npos) << error;
+    EXPECT_TRUE(FileNamesIn(dir).empty());
+  }
+  std::string error;
+  ASSERT_TRUE(WriteRgbPng(dir + "/shot.png", 4, 2, std::vector<uint8_t>(24, 7), error)) << error;
+  RgbImage read;
+  ASSERT_TRUE(ReadRgbPng(dir + "/shot.png", read, error)) << error;
+  EXPECT_EQ(read.rgb, std::vector<uint8_t>(24, 7));
+}
+
 }  // namespace
