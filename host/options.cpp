@@ -25,7 +25,40 @@ bool ParseScreenshot(const std::string& text, ScreenshotRequest& request, std::s
   return true;
 }
 
+// "386dx40 (8000 cycles/ms, isa): 386DX-40 with ..." lines for --help.
+std::string MachineList() {
+  std::string text = "Machines (--machine; the default is " + std::string(kDefaultMachine.name) + "):";
+  for (const MachinePreset& preset : kMachinePresets) {
+    text += "\n  " + std::string(preset.name) + ": " + std::to_string(preset.cycles_per_ms) + " cycles a millisecond, " +
+            VideoBusOf(preset.bus).name + " bus; " + preset.about;
+  }
+  text += "\nVideo buses (--video-bus):";
+  for (const VideoBusInfo& bus : kVideoBuses) text += "\n  " + std::string(bus.name) + ": " + bus.about;
+  return text;
+}
+
+std::vector<std::string> MachineNames() {
+  std::vector<std::string> names;
+  for (const MachinePreset& preset : kMachinePresets) names.emplace_back(preset.name);
+  return names;
+}
+
+std::vector<std::string> VideoBusNames() {
+  std::vector<std::string> names;
+  for (const VideoBusInfo& bus : kVideoBuses) names.emplace_back(bus.name);
+  return names;
+}
+
 }  // namespace
+
+MachineConfig MachineConfigFromOptions(const HostOptions& options) {
+  const MachinePreset* preset = options.machine.empty() ? &kDefaultMachine : FindMachinePreset(options.machine.c_str());
+  MachineConfig config = MachineConfigFor(preset != nullptr ? *preset : kDefaultMachine);
+  if (options.cycles_per_ms != 0) config.cycles_per_ms = options.cycles_per_ms;
+  if (const VideoBusInfo* bus = FindVideoBus(options.video_bus.c_str())) config.video_bus = bus->bus;
+  config.speed_percent = options.speed_percent;
+  return config;
+}
 
 bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOptions& options, int* status) {
   CLI::App app{std::string("Plays ") + program.name +
@@ -70,7 +103,20 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
       ->type_name("KB");
   app.add_option("--rom-font", options.rom_font_path, "A 4096-byte 8x16 glyph table replacing the built-in ROM font")
       ->type_name("FILE");
-  app.add_option("--speed", options.speed_percent, "Emulated machine speed in percent of a fast 486")
+  app.add_option("--machine", options.machine,
+                 "The emulated PC: its CPU speed and video bus (386dx40, 486dx2-66, pentium90, pentium133, fast; "
+                 "see below)")
+      ->check(CLI::IsMember(MachineNames()))
+      ->type_name("NAME");
+  app.add_option("--cycles", options.cycles_per_ms,
+                 "CPU speed in cycles a millisecond, as DOSBox's cycles=fixed N (replaces the machine's)")
+      ->check(CLI::Range(100, 2000000))
+      ->type_name("N");
+  app.add_option("--video-bus", options.video_bus, "Bus time of stores to video memory: isa, pci or none (replaces the "
+                                                   "machine's)")
+      ->check(CLI::IsMember(VideoBusNames()))
+      ->type_name("NAME");
+  app.add_option("--speed", options.speed_percent, "The whole machine's speed in percent: CPU, port delays and bus")
       ->capture_default_str()
       ->check(CLI::Range(10, 1000))
       ->type_name("PERCENT");
@@ -87,6 +133,7 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
   app.add_flag("--pause-on-focus-loss", options.pause_on_focus_loss,
                "Window: pause while the window does not have the keyboard focus");
   app.footer(
+      MachineList() + "\n\n" +
       "Exit status: the program's own exit code when it ends (0; intro: 203 out of memory, 255 after "
       "Ctrl-Break), 2 bad usage or input file, 3 no display, 4 an output could not be written, 124 time "
       "limit reached, 125 window closed, 130 SIGINT, 143 SIGTERM.\n\n"
