@@ -104,8 +104,8 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
   app.add_option("--rom-font", options.rom_font_path, "A 4096-byte 8x16 glyph table replacing the built-in ROM font")
       ->type_name("FILE");
   app.add_option("--machine", options.machine,
-                 "The emulated PC: its CPU speed and video bus (386dx40, 486dx2-66, pentium90, pentium133, fast; "
-                 "see below)")
+                 std::string("The emulated PC, its CPU speed and video bus together (see Machines below; default ") +
+                     kDefaultMachine.name + ")")
       ->check(CLI::IsMember(MachineNames()))
       ->type_name("NAME");
   app.add_option("--cycles", options.cycles_per_ms,

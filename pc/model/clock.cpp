@@ -14,21 +14,26 @@ using Wide = unsigned __int128;
 // Far events (the time limit) are approached in steps of about a second, which keeps the
 // products below in range.
 constexpr uint64_t kLongestStepNs = uint64_t{1} << 30;
+constexpr uint64_t kNoEventCycles = uint64_t{1} << 60;
 
+uint64_t PendingCycles() { return static_cast<uint64_t>(g_clock.cycle_allowance - g_clock.cycles_left); }
+
+// The allowance is the cycles that bring the clock from now_ns to the next event, less one:
+// spending one more makes cycles_left negative.
 void UpdateCyclesToEvent() {
-  if (g_clock.next_event_ns == UINT64_MAX) {
-    g_clock.cycles_to_event = UINT64_MAX;
-    return;
-  }
+  const uint64_t pending = PendingCycles();
+  uint64_t to_event = kNoEventCycles;
   if (g_clock.next_event_ns <= g_clock.now_ns) {
-    g_clock.cycles_to_event = 0;
-    return;
+    to_event = 0;
+  } else if (g_clock.next_event_ns != UINT64_MAX) {
+    uint64_t span_ns = g_clock.next_event_ns - g_clock.now_ns;
+    if (span_ns > kLongestStepNs) span_ns = kLongestStepNs;
+    // The fewest cycles c with (c x 10^8 + remainder) / cycles_per_100ms >= span_ns.
+    const Wide needed = Wide{span_ns} * g_clock.cycles_per_100ms - g_clock.cycle_remainder;
+    to_event = static_cast<uint64_t>((needed + kNsPer100Ms - 1) / kNsPer100Ms);
   }
-  uint64_t span_ns = g_clock.next_event_ns - g_clock.now_ns;
-  if (span_ns > kLongestStepNs) span_ns = kLongestStepNs;
-  // The fewest cycles c with (c x 10^8 + remainder) / cycles_per_100ms >= span_ns.
-  const Wide needed = Wide{span_ns} * g_clock.cycles_per_100ms - g_clock.cycle_remainder;
-  g_clock.cycles_to_event = static_cast<uint64_t>((needed + kNsPer100Ms - 1) / kNsPer100Ms);
+  g_clock.cycle_allowance = static_cast<int64_t>(to_event) - 1;
+  g_clock.cycles_left = g_clock.cycle_allowance - static_cast<int64_t>(pending);
 }
 
 }  // namespace
@@ -52,9 +57,10 @@ void SetMachineSpeedPercent(uint32_t percent) {
 }
 
 void SettleCycles() {
-  if (g_clock.pending_cycles == 0) return;
-  const Wide total = Wide{g_clock.pending_cycles} * kNsPer100Ms + g_clock.cycle_remainder;
-  g_clock.pending_cycles = 0;
+  const uint64_t pending = PendingCycles();
+  if (pending == 0) return;
+  const Wide total = Wide{pending} * kNsPer100Ms + g_clock.cycle_remainder;
+  g_clock.cycles_left = g_clock.cycle_allowance;
   g_clock.cycle_remainder = static_cast<uint64_t>(total % g_clock.cycles_per_100ms);
   AdvanceClockTo(g_clock.now_ns + static_cast<uint64_t>(total / g_clock.cycles_per_100ms));
 }

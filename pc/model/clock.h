@@ -16,10 +16,11 @@ constexpr uint64_t kNsPer100Ms = 100000000;
 struct ClockState {
   uint64_t now_ns = 0;
   uint64_t next_event_ns = UINT64_MAX;  // the earliest scheduled device event
-  // Cycles spent since now_ns and not yet turned into time; once they reach cycles_to_event
-  // the next device event is due.
-  uint64_t pending_cycles = 0;
-  uint64_t cycles_to_event = UINT64_MAX;
+  // The cycles the CPU may still spend before the next device event is due (it is due once
+  // this goes below 0), counted down from an allowance: the cycles spent since now_ns and not
+  // yet turned into time are cycle_allowance - cycles_left.
+  int64_t cycles_left = INT64_MAX;
+  int64_t cycle_allowance = INT64_MAX;
   // What the last conversion left of a nanosecond, in units of 1/cycles_per_100ms ns.
   uint64_t cycle_remainder = 0;
   // The machine: its CPU at full speed, its video bus, and the speed in percent of both.
@@ -48,8 +49,8 @@ void SettleCycles();
 
 // The CPU's work: the hot path of every platform call.
 inline void SpendCycles(uint64_t cycles) {
-  g_clock.pending_cycles += cycles;
-  if (g_clock.pending_cycles >= g_clock.cycles_to_event) SettleCycles();
+  g_clock.cycles_left -= static_cast<int64_t>(cycles);
+  if (g_clock.cycles_left < 0) SettleCycles();
 }
 
 // The exact time now, the pending cycles included.

@@ -120,11 +120,11 @@ void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
   const uint8_t cursor_end = g_vga.crtc[kCrtcCursorEnd] & 0x1F;
   const bool cursor_enabled = (g_vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
   const uint8_t* text = &g_memory[kTextMemoryStart];
-  for (uint32_t line = first; line < last; ++line) {
-    const uint32_t row = line % 16;
-    const uint32_t first_cell = line / 16 * 80;
-    uint8_t* out = &frame.pixels[line * 720];
-    for (uint32_t cell = first_cell; cell < first_cell + 80; ++cell, out += 9) {
+  // Cell row by cell row, each cell decoded once for the lines of it that are due.
+  for (uint32_t top = first / 16 * 16; top < last; top += 16) {
+    const uint32_t from = first > top ? first : top;
+    const uint32_t to = last < top + 16 ? last : top + 16;
+    for (uint32_t cell = top / 16 * 80; cell < top / 16 * 80 + 80; ++cell) {
       const uint8_t code = text[cell * 2];
       const uint8_t attribute = text[cell * 2 + 1];
       uint8_t foreground = attribute & 0x0F;
@@ -135,13 +135,17 @@ void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
       const uint64_t ink_bytes = ink * 0x0101010101010101ULL;
       const uint64_t paper_bytes = paper * 0x0101010101010101ULL;
       const bool line_graphics = code >= 0xC0 && code <= 0xDF;
-      const uint8_t bits = g_vga.text_font[code * 16 + row];
-      const bool cursor_row = cursor_enabled && cursor_on && cell == cursor_address && row >= cursor_start &&
-                              row <= cursor_end;
-      const uint64_t ink_mask = cursor_row ? ~uint64_t{0} : kGlyphRowMasks.masks[bits];
-      const uint64_t dots = (paper_bytes & ~ink_mask) | (ink_bytes & ink_mask);
-      std::memcpy(out, &dots, 8);
-      out[8] = cursor_row || (line_graphics && (bits & 0x01)) ? ink : paper;
+      const bool cursor_here = cursor_enabled && cursor_on && cell == cursor_address;
+      for (uint32_t line = from; line < to; ++line) {
+        const uint32_t row = line - top;
+        const uint8_t bits = g_vga.text_font[code * 16 + row];
+        const bool cursor_row = cursor_here && row >= cursor_start && row <= cursor_end;
+        uint8_t* out = &frame.pixels[line * 720 + (cell % 80) * 9];
+        const uint64_t ink_mask = cursor_row ? ~uint64_t{0} : kGlyphRowMasks.masks[bits];
+        const uint64_t dots = (paper_bytes & ~ink_mask) | (ink_bytes & ink_mask);
+        std::memcpy(out, &dots, 8);
+        out[8] = cursor_row || (line_graphics && (bits & 0x01)) ? ink : paper;
+      }
     }
   }
 }

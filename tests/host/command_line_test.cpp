@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "pc/model/machine_presets.h"
 #include "tests/support/run_process.h"
 
 namespace {
@@ -11,10 +12,19 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
   const ProcessResult result = RunProcess({INTRO_BINARY, "--help"});
   EXPECT_EQ(result.exit_status, 0);
   for (const char* option : {"--headless", "--keys", "--until", "--trace", "--port-log", "--frames", "--screenshot",
-                             "--memory", "--rom-font", "--speed", "--integer-scaling", "--fullscreen", "--version"}) {
+                             "--memory", "--rom-font", "--machine", "--cycles", "--video-bus", "--speed",
+                             "--integer-scaling", "--fullscreen", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(result.out.find(option), std::string::npos);
   }
+  // Every machine with its cycles and bus, and the default.
+  for (const MachinePreset& preset : kMachinePresets) {
+    SCOPED_TRACE(preset.name);
+    const std::string line = std::string(preset.name) + ": " + std::to_string(preset.cycles_per_ms) +
+                             " cycles a millisecond, " + VideoBusOf(preset.bus).name + " bus";
+    EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+  }
+  EXPECT_NE(result.out.find(std::string("the default is ") + kDefaultMachine.name), std::string::npos);
   EXPECT_NE(result.out.find("640"), std::string::npos) << "the default of --memory";
   EXPECT_NE(result.out.find("124"), std::string::npos) << "the exit statuses";
 }
@@ -37,6 +47,9 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--keys", "1:down:nokey"}, "nokey"},
       {{"--headless", "--until", "soon"}, "soon"},
       {{"--headless", "--memory", "10"}, "--memory"},
+      {{"--headless", "--machine", "8086"}, "8086"},
+      {{"--headless", "--cycles", "5"}, "--cycles"},
+      {{"--headless", "--video-bus", "vlb"}, "vlb"},
       {{"--headless", "--screenshot", "later.png"}, "later.png"},
       {{"--headless", "--rom-font", short_font}, "4095 bytes"},
       {{"--headless", "--rom-font", dir + "/missing.bin"}, "missing.bin"},
