@@ -15,7 +15,7 @@
 #define PC_CALL_COST(call)
 #else
 #include "pc/model/cycle_costs.h"
-#define PC_CALL_COST(call) , CallCost cost = CostOfCall(__builtin_FUNCTION(), PlatformCall::call)
+#define PC_CALL_COST(call) , CallCost cost = CallCostAt(__builtin_FUNCTION(), PlatformCall::call)
 #endif
 
 // A byte string with an explicit length (up to 255 bytes, as a Pascal string). Every byte,

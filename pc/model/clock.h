@@ -45,12 +45,12 @@ void SetMachineSpeedPercent(uint32_t percent);
 
 // Turns the pending cycles into time, running the device events on the way: afterwards
 // now_ns is the exact time (but for a fraction of a nanosecond).
-void SettleCycles();
+__attribute__((cold)) void SettleCycles();
 
 // The CPU's work: the hot path of every platform call.
 inline void SpendCycles(uint64_t cycles) {
   g_clock.cycles_left -= static_cast<int64_t>(cycles);
-  if (g_clock.cycles_left < 0) SettleCycles();
+  if (__builtin_expect(g_clock.cycles_left < 0, 0)) SettleCycles();
 }
 
 // The exact time now, the pending cycles included.

@@ -128,23 +128,31 @@ constexpr uint32_t kWriteTextCycles = 44;
 constexpr uint32_t kWriteLineEndCycles = 54;
 constexpr uint32_t kExitProgramCycles = 10;
 
-// The cost of one call, picked by the calling routine's name. Unrolled over the table, so
-// that the compilers fold it to a constant at each call site (sanitizer checks would stop
-// them, hence no_sanitize).
+// The cost of one call, picked by the calling routine's name. The name comparison and the
+// scan of the table are unrolled by templates (no loop, no library strcmp), so that the
+// compilers fold them to a constant at each call site, sanitizers and fuzzing coverage on.
 struct CallCost {
   uint32_t cycles;
 };
 
 namespace cycle_costs {
 
-__attribute__((always_inline, no_sanitize("address", "undefined"))) constexpr bool SameName(const char* a,
-                                                                                          const char* b) {
-  return __builtin_strcmp(a, b) == 0;
+constexpr size_t kLongestName = 48;  // routine names are told apart by their first 48 characters
+
+template <size_t... I>
+__attribute__((always_inline)) constexpr bool SameName(const char* a, const char* b, std::index_sequence<I...>) {
+  bool same = true, ended = false;
+  ((same = same && (ended || a[I] == b[I]), ended = ended || a[I] == 0), ...);
+  return same;
+}
+
+__attribute__((always_inline)) constexpr bool SameName(const char* a, const char* b) {
+  return SameName(a, b, std::make_index_sequence<kLongestName>());
 }
 
 template <size_t... I>
-__attribute__((always_inline, no_sanitize("address", "undefined"))) constexpr uint32_t Lookup(
-    const char* routine, PlatformCall call, std::index_sequence<I...>) {
+__attribute__((always_inline)) constexpr uint32_t Lookup(const char* routine, PlatformCall call,
+                                                         std::index_sequence<I...>) {
   uint32_t cycles = kDefaultCycles[static_cast<int>(call)];
   ((cycles = kRoutineCosts[I].call == call && SameName(kRoutineCosts[I].routine, routine) ? kRoutineCosts[I].cycles
                                                                                            : cycles),
@@ -154,15 +162,25 @@ __attribute__((always_inline, no_sanitize("address", "undefined"))) constexpr ui
 
 }  // namespace cycle_costs
 
-__attribute__((always_inline, no_sanitize("address", "undefined"))) constexpr CallCost CostOfCall(
-    const char* routine, PlatformCall call) {
+__attribute__((always_inline)) constexpr CallCost CostOfCall(const char* routine, PlatformCall call) {
   return {cycle_costs::Lookup(routine, call, std::make_index_sequence<sizeof kRoutineCosts / sizeof kRoutineCosts[0]>())};
 }
+
+// What the platform calls take as their cost. Optimised builds fold it into a constant at each
+// call site; unoptimised ones look each routine's figure up once and keep it by the address of
+// the routine's name.
+#if defined(__OPTIMIZE__)
+__attribute__((always_inline)) constexpr CallCost CallCostAt(const char* routine, PlatformCall call) {
+  return CostOfCall(routine, call);
+}
+#else
+CallCost CallCostAt(const char* routine, PlatformCall call);
+#endif
 
 constexpr bool EachRoutineCallOnce() {
   for (const RoutineCost& a : kRoutineCosts) {
     int seen = 0;
-    for (const RoutineCost& b : kRoutineCosts) seen += a.call == b.call && __builtin_strcmp(a.routine, b.routine) == 0;
+    for (const RoutineCost& b : kRoutineCosts) seen += a.call == b.call && cycle_costs::SameName(a.routine, b.routine);
     if (seen != 1) return false;
   }
   return true;
