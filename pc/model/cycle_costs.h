@@ -12,12 +12,17 @@
 // calling routine's name (__builtin_FUNCTION) and folds the lookup into a constant.
 //
 // Derived from the DOS build of commit 1fbfc4f (cmake --preset dos && cmake --build --preset
-// dos; addresses are in build/dos/bin/intro.elf). Every count can be redone with
-//   scripts/instruction_counts.py build/dos/bin/intro.elf ROUTINE [FROM-TO ...]
-// which lists a routine's basic blocks, or sums the instructions of address ranges. After a
-// change of the DOS build's code the ranges move: list the routine again and re-attribute.
-// Cross-checked against INTRO.EXE in DOSBox 0.74 (normal core, cycles=fixed N): the table gives
-// 2.30 M cycles a frame and 5.4 M a composition, DOSBox measures 2.31 M and 5.4 M.
+// dos; addresses are in build/dos/bin/intro.elf). After a change of the DOS build's code:
+//  1. scripts/instruction_counts.py build/dos/bin/intro.elf ROUTINE lists a routine's basic
+//     blocks; ... ROUTINE FROM-TO ... sums the instructions of address ranges. Attribute each
+//     routine's paths to the calls in them, as the comments below do.
+//  2. build/release/bin/cycle_profile counts what the averages rest on (the pixels in the
+//     light's window, the branches taken, the columns and rows skipped, the texts' set bits).
+//  3. Check against INTRO.EXE in DOSBox: ../shared/tools/dosbox-speed/measure.py at
+//     cycles=fixed 8000, 20000 and 40000 beside build/release/bin/scene_timing --cycles N, and
+//     put DOSBox's figures into tests/scenarios/dosbox_timing_test.cpp.
+// With this table the intro needs 2.30 M cycles a frame and 5.4 M a composition; DOSBox 0.74
+// measures 2.31 M and 5.4 M, and the passes agree within 1 % and the flashes within a refresh.
 #pragma once
 
 #include <cstddef>
