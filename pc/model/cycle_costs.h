@@ -89,7 +89,7 @@ constexpr RoutineCost kRoutineCosts[] = {
   // each of the 242.7 columns in the light's window, 12 for each of the 76.3 outside) and the
   // rows it skips outside the window (10 + 4 for each of 241 a frame), averages of the first
   // six scene passes.
-  {"FillRun", PlatformCall::kFillDwords, 7768},
+  {"FillRun", PlatformCall::kFillDwords, 7781},
   // CopySurface 1158-1189 (14) and CopyDwords 17e-1b1 without its rep movsd (18).
   {"CopySurface", PlatformCall::kCopyDwords, 32},
   // EscapeHeld 79a-7b7 (10), In 1b3-1c0 (6) and the call and test in IntroMain (3).
