@@ -29,7 +29,7 @@ fi
 gif="$start_dir/$program.gif"
 echo "$program: no display here; rendering a headless run to $gif"
 if [ "$program" = intro ]; then
-  keys=7:down:esc
+  keys=12.5:down:esc  # the next title pass begins at about 12 s on the default machine
 else
   keys=3:tap:space
 fi

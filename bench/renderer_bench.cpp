@@ -28,17 +28,18 @@ void BM_FillRunBand(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRunBand);
 
-// Each copy stores 64000 bytes to video memory: about one refresh of emulated bus time, and
+// Each copy stores 64000 bytes to video memory at the pace of the CPU and the bus (about
+// 1.1 ms on the default machine's PCI bus), in runs that end where the beam begins a line, and
 // the refreshes that fall into it are rendered for the host.
 void BM_CopySurfaceToScreen(benchmark::State& state) {
   SilentHost host;
   PrepareTitleFrame(host);
-  const uint64_t start_ns = g_clock.now_ns;
+  const uint64_t start_ns = NowNs();
   for (auto _ : state) {
     CopySurface(FrameBuffer, Screen);
   }
   state.counters["emulated_ns_per_copy"] =
-      static_cast<double>(g_clock.now_ns - start_ns) / static_cast<double>(state.iterations());
+      static_cast<double>(NowNs() - start_ns) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_CopySurfaceToScreen);

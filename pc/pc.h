@@ -8,6 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// On the emulated PC, the calls that a routine's work is charged to take one more argument:
+// their cost in CPU cycles, which the compiler fills in from the calling routine's name
+// (pc/model/cycle_costs.h). Program code never passes it; on DOS it does not exist.
+#if defined(PC_TARGET_DOS)
+#define PC_CALL_COST(call)
+#else
+#include "pc/model/cycle_costs.h"
+#define PC_CALL_COST(call) , CallCost cost = CallCostAt(__builtin_FUNCTION(), PlatformCall::call)
+#endif
+
 // A byte string with an explicit length (up to 255 bytes, as a Pascal string). Every byte,
 // 0 included, is a character. Built from string literals: Text("abc") holds 3 bytes.
 struct Text {
@@ -24,22 +34,22 @@ struct Text {
 };
 
 // ---- Far memory: segment:offset, with the offset wrapping at 16 bits inside its segment.
-inline uint8_t PeekByte(uint16_t segment, uint16_t offset);
-inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-inline void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);  // low byte first
+inline uint8_t PeekByte(uint16_t segment, uint16_t offset PC_CALL_COST(kPeekByte));
+inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value PC_CALL_COST(kPokeByte));
+inline void PokeWord(uint16_t segment, uint16_t offset, uint16_t value PC_CALL_COST(kPokeWord));  // low byte first
 // rep stosd: count 32-bit stores of value from segment:offset upwards.
-void FillDwords(uint16_t segment, uint16_t offset, uint32_t value, uint16_t count);
+void FillDwords(uint16_t segment, uint16_t offset, uint32_t value, uint16_t count PC_CALL_COST(kFillDwords));
 // rep movsd: count 32-bit moves from source to destination, ascending.
 void CopyDwords(uint16_t source_segment, uint16_t source_offset, uint16_t destination_segment,
-                uint16_t destination_offset, uint16_t count);
+                uint16_t destination_offset, uint16_t count PC_CALL_COST(kCopyDwords));
 
 // Where a constant table of the program lies in memory, as Seg() and Ofs() give it: the
 // program's data segment on DOS, the loaded program image on the emulated PC.
 void ConstantAddress(const void* data, uint16_t bytes, uint16_t& segment, uint16_t& offset);
 
 // ---- I/O ports.
-uint8_t In(uint16_t port);
-void Out(uint16_t port, uint8_t value);
+uint8_t In(uint16_t port PC_CALL_COST(kIn));
+void Out(uint16_t port, uint8_t value PC_CALL_COST(kOut));
 
 // ---- Video BIOS (interrupt 10h).
 void BiosSetVideoMode(uint8_t mode);                         // function 00h

@@ -13,6 +13,7 @@
 
 #include "host/common/exit_status.h"
 #include "host/common/key_script.h"
+#include "pc/model/machine_presets.h"
 
 namespace {
 
@@ -179,7 +180,40 @@ std::string DescribeParseError(const CLI::App& app, const CLI::ParseError& e) {
   return Printable(message) + " (--help lists the options)";
 }
 
+// One line a machine and a bus for --help.
+std::string MachineList() {
+  std::string text = "Machines (--machine; the default is " + std::string(kDefaultMachine.name) + "):";
+  for (const MachinePreset& preset : kMachinePresets) {
+    text += "\n  " + std::string(preset.name) + ": " + std::to_string(preset.cycles_per_ms) + " cycles a millisecond, " +
+            VideoBusOf(preset.bus).name + " bus; " + preset.about;
+  }
+  text += "\nVideo buses (--video-bus):";
+  for (const VideoBusInfo& bus : kVideoBuses) text += "\n  " + std::string(bus.name) + ": " + bus.about;
+  return text;
+}
+
+std::string MachineNames() {
+  std::string names;
+  for (const MachinePreset& preset : kMachinePresets) names += (names.empty() ? "" : ", ") + std::string(preset.name);
+  return names;
+}
+
+std::string VideoBusNames() {
+  std::string names;
+  for (const VideoBusInfo& bus : kVideoBuses) names += (names.empty() ? "" : ", ") + std::string(bus.name);
+  return names;
+}
+
 }  // namespace
+
+MachineConfig MachineConfigFromOptions(const HostOptions& options) {
+  const MachinePreset* preset = options.machine.empty() ? &kDefaultMachine : FindMachinePreset(options.machine.c_str());
+  MachineConfig config = MachineConfigFor(preset != nullptr ? *preset : kDefaultMachine);
+  if (options.cycles_per_ms != 0) config.cycles_per_ms = options.cycles_per_ms;
+  if (const VideoBusInfo* bus = FindVideoBus(options.video_bus.c_str())) config.video_bus = bus->bus;
+  config.speed_percent = options.speed_percent;
+  return config;
+}
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv, const ProgramInfo& program,
                                    HostOptions& options) {
@@ -220,8 +254,18 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   CLI::Option* memory = AddValue(app, values, "--memory", "KB", "Conventional memory in KB, 64 to 640 (default 640)");
   CLI::Option* rom_font = AddValue(app, values, "--rom-font", "FILE",
                                    "A 4096-byte 8x16 glyph table replacing the built-in ROM font");
+  CLI::Option* machine = AddValue(app, values, "--machine", "NAME",
+                                  std::string("The emulated PC, its CPU speed and video bus together (see Machines "
+                                              "below; default ") + kDefaultMachine.name + ")");
+  CLI::Option* cycles = AddValue(app, values, "--cycles", "N",
+                                 "CPU speed in cycles a millisecond, 100 to 2000000, as DOSBox's cycles=fixed N "
+                                 "(replaces the machine's)");
+  CLI::Option* video_bus = AddValue(app, values, "--video-bus", "NAME",
+                                    "Bus time of stores to video memory: " + VideoBusNames() +
+                                        " (replaces the machine's)");
   CLI::Option* speed = AddValue(app, values, "--speed", "PERCENT",
-                                "Emulated machine speed, 10 to 1000 percent of a fast 486 (default 100)");
+                                "The whole machine's speed, 10 to 1000 percent: CPU, port delays and bus (default "
+                                "100)");
   app.add_flag("--integer-scaling", options.integer_scaling, "Window: scale by whole numbers only");
   app.add_flag("--fullscreen", options.fullscreen, "Window: start in fullscreen (Alt+Enter toggles)");
   CLI::Option* window_scale = AddValue(app, values, "--window-scale", "N",
@@ -238,6 +282,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     flag->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
   app.footer(
+      MachineList() + "\n\n" +
       "Numbers are decimal; every option with a value needs a non-empty one.\n\n"
       "Exit status: the program's own exit code when it ends (0; intro: 203 out of memory, 255 after "
       "Ctrl-Break), 2 bad usage or input file, 3 no display, 4 an output (or standard output) could not be "
@@ -317,6 +362,22 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   }
   if (given(rom_font) && !ReadName("--rom-font", value_of(rom_font), "a FILE", options.rom_font_path, error)) {
     return fail(error);
+  }
+  if (given(machine)) {
+    if (!ReadName("--machine", value_of(machine), "a NAME", options.machine, error)) return fail(error);
+    if (FindMachinePreset(options.machine.c_str()) == nullptr) {
+      return fail("--machine " + Quoted(options.machine) + " is not a machine; give one of " + MachineNames());
+    }
+  }
+  if (given(cycles) &&
+      !ReadWholeNumber("--cycles", value_of(cycles), "N", 100, 2000000, options.cycles_per_ms, error)) {
+    return fail(error);
+  }
+  if (given(video_bus)) {
+    if (!ReadName("--video-bus", value_of(video_bus), "a NAME", options.video_bus, error)) return fail(error);
+    if (FindVideoBus(options.video_bus.c_str()) == nullptr) {
+      return fail("--video-bus " + Quoted(options.video_bus) + " is not a bus; give one of " + VideoBusNames());
+    }
   }
   if (given(speed) &&
       !ReadWholeNumber("--speed", value_of(speed), "PERCENT", 10, 1000, options.speed_percent, error)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/model/keyboard.h"
+#include "pc/model/machine.h"
 
 struct ScreenshotRequest {
   uint64_t time_ns;
@@ -25,6 +26,9 @@ struct HostOptions {
   int gif_scale = 2;                     // --gif-scale
   uint32_t memory_kb = 640;              // --memory
   std::string rom_font_path;             // --rom-font
+  std::string machine;                   // --machine: a preset name (empty: the default)
+  uint32_t cycles_per_ms = 0;            // --cycles: 0 keeps the machine's
+  std::string video_bus;                 // --video-bus: empty keeps the machine's
   uint32_t speed_percent = 100;          // --speed
   // Window only.
   bool integer_scaling = false;          // --integer-scaling
@@ -39,6 +43,9 @@ struct ProgramInfo {
   const char* command;  // what the DOS prompt shows ("INTRO")
   void (*main)();
 };
+
+// The emulated machine that the options choose: --machine, then --cycles and --video-bus.
+MachineConfig MachineConfigFromOptions(const HostOptions& options);
 
 struct CommandLineResult {
   bool run = true;      // false: exit at once with `status`

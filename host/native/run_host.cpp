@@ -25,9 +25,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& program) {
       return kExitUsage;
     }
   }
-  MachineConfig config;
+  MachineConfig config = MachineConfigFromOptions(options);
   config.conventional_memory_kb = options.memory_kb;
-  config.speed_percent = options.speed_percent;
   config.rom_font_8x16 = options.rom_font_path.empty() ? nullptr : rom_font.bytes;
   config.command = program.command;
   config.time_limit_ns = options.until_ns;

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "pc/model/clock.h"
+#include "pc/model/cycle_costs.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
 #include "pc/model/memory.h"
+#include "pc/model/vga.h"
 #include "pc/model/video_bios.h"
 #include "pc/pc.h"
 
@@ -50,7 +52,10 @@ void DosShowPrompt(const char* command) {
 
 void DosStartProgram() { g_dos.console_attribute = VideoBiosAttributeAtCursor(); }
 
+// The teletype writes video memory: the display first catches up with the beam.
 void DosConsoleByte(uint8_t character) {
+  SettleCycles();
+  VgaBeforeVideoStore();
   // In text mode the console keeps the attribute it found at start. In a graphics mode the
   // BIOS draws in the colour that interrupt 29h passes in BL: light grey.
   const bool text_mode = g_video_bios.mode == 0x03;
@@ -79,6 +84,7 @@ void ConstantAddress(const void* data, uint16_t bytes, uint16_t& segment, uint16
 }
 
 uint16_t HeapAllocate(uint16_t bytes, Text place) {
+  SpendCycles(kHeapAllocateCycles);
   const uint32_t paragraphs = (static_cast<uint32_t>(bytes) + 15) / 16;
   // First fit: the lowest gap between blocks (kept in address order) that is large enough.
   uint32_t candidate = kHeapStartSegment;
@@ -98,6 +104,7 @@ uint16_t HeapAllocate(uint16_t bytes, Text place) {
 }
 
 void HeapFree(uint16_t segment, uint16_t bytes, Text place) {
+  SpendCycles(kHeapFreeCycles);
   const uint16_t paragraphs = static_cast<uint16_t>((static_cast<uint32_t>(bytes) + 15) / 16);
   for (int i = 0; i < g_dos.block_count; ++i) {
     if (g_dos.blocks[i].segment == segment && g_dos.blocks[i].paragraphs == paragraphs) {
@@ -110,6 +117,8 @@ void HeapFree(uint16_t segment, uint16_t bytes, Text place) {
 }
 
 uint8_t ReadKey() {
+  SpendCycles(kReadKeyCycles);
+  SettleCycles();
   CheckBreak();
   if (g_dos.has_pending_scan_code) {
     g_dos.has_pending_scan_code = false;
@@ -129,17 +138,24 @@ uint8_t ReadKey() {
 }
 
 void WriteText(Text text) {
+  SpendCycles(kWriteTextCycles);
   CheckBreak();
   for (int i = 0; i < text.length; ++i) DosConsoleByte(text.bytes[i]);
 }
 
 void WriteLineEnd() {
+  SpendCycles(kWriteLineEndCycles);
   CheckBreak();
   DosConsoleByte('\r');
   DosConsoleByte('\n');
 }
 
-void ExitProgram(uint8_t code) { throw DosProgramExit{code}; }
+// The exit's time is the program's last: the cycles before it count.
+void ExitProgram(uint8_t code) {
+  SpendCycles(kExitProgramCycles);
+  SettleCycles();
+  throw DosProgramExit{code};
+}
 
 void RunError(uint8_t code, Text place) {
   char digits[4] = {static_cast<char>('0' + code / 100), static_cast<char>('0' + code / 10 % 10),

@@ -1,22 +1,27 @@
 // Inline far-memory accessors of the emulated PC: the hot path of every drawing routine.
+// Each call costs the CPU cycles that its routine's DOS code spends on it (`cost`, filled in
+// by the compiler from pc/model/cycle_costs.h).
 #pragma once
 
+#include "pc/model/clock.h"
 #include "pc/model/memory.h"
 
-inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+inline uint8_t PeekByte(uint16_t segment, uint16_t offset, CallCost cost) {
+  SpendCycles(cost.cycles);
   return g_memory[LinearAddress(segment, offset)];
 }
 
-inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, CallCost cost) {
   const uint32_t address = LinearAddress(segment, offset);
   if (address < kVideoMemoryStart) {
+    SpendCycles(cost.cycles);
     g_memory[address] = value;
   } else {
-    StoreUpperByte(address, value);
+    StoreUpperByte(address, value, cost.cycles);
   }
 }
 
-inline void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-  PokeByte(segment, offset, static_cast<uint8_t>(value));
-  PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+inline void PokeWord(uint16_t segment, uint16_t offset, uint16_t value, CallCost cost) {
+  PokeByte(segment, offset, static_cast<uint8_t>(value), cost);
+  PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8), CallCost{0});
 }

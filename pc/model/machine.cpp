@@ -17,13 +17,17 @@ struct ProgramStopped {
 
 MachineHost* g_host = nullptr;
 uint64_t g_time_limit_ns = UINT64_MAX;
-Frame g_frame;
 
 // The display keeps showing what the program left: one more refresh hands that to the host.
+// When the beam had already passed some lines of the frame in progress before the program's
+// last stores, that refresh still shows them as they were: one more shows the screen whole.
 void ShowScreenAfterExit() {
-  if (g_vga.next_refresh_ns > g_time_limit_ns) return;
+  const int refreshes = g_vga.lines_predate_store ? 2 : 1;
   try {
-    AdvanceClockTo(g_vga.next_refresh_ns);
+    for (int i = 0; i < refreshes; ++i) {
+      if (g_vga.next_refresh_ns > g_time_limit_ns) return;
+      AdvanceClockTo(g_vga.next_refresh_ns);
+    }
   } catch (const ProgramStopped&) {
     // The host ended the run at that refresh; the program had already exited.
   }
@@ -31,8 +35,10 @@ void ShowScreenAfterExit() {
 
 }  // namespace
 
-uint8_t In(uint16_t port) {
-  SpendNs(g_clock.port_access_ns);
+// A port access waits for the ISA bus as DOSBox's IO delay does, after the routine's cycles.
+uint8_t In(uint16_t port, CallCost cost) {
+  SpendCycles(cost.cycles + g_clock.port_read_cycles);
+  SettleCycles();
   switch (port) {
     case 0x60: {
       const uint8_t value = KeyboardIn(port);
@@ -47,8 +53,9 @@ uint8_t In(uint16_t port) {
   }
 }
 
-void Out(uint16_t port, uint8_t value) {
-  SpendNs(g_clock.port_access_ns);
+void Out(uint16_t port, uint8_t value, CallCost cost) {
+  SpendCycles(cost.cycles + g_clock.port_write_cycles);
+  SettleCycles();
   if (port >= 0x3C0 && port <= 0x3DF) VgaOut(port, value);
 }
 
@@ -64,11 +71,18 @@ void RunDueMachineEvents() {
   const uint64_t now = g_clock.now_ns;
   RunDueKeyboardEvents(now);
   if (g_vga.next_refresh_ns <= now) {
-    VgaRefresh(g_frame);
-    if (g_host != nullptr) g_host->OnRefresh(g_frame);
+    const Frame& frame = VgaRefresh();
+    if (g_host != nullptr) g_host->OnRefresh(frame);
     RunDueKeyboardEvents(g_clock.now_ns);  // keys the host gave at this refresh
   }
   if (g_time_limit_ns <= now) throw ProgramStopped{RunEnd::kTimeLimit, 0};
+}
+
+MachineConfig MachineConfigFor(const MachinePreset& preset) {
+  MachineConfig config;
+  config.cycles_per_ms = preset.cycles_per_ms;
+  config.video_bus = preset.bus;
+  return config;
 }
 
 void PowerOn(const MachineConfig& config, MachineHost* host) {
@@ -77,7 +91,7 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
   g_host = nullptr;
   g_time_limit_ns = UINT64_MAX;
   g_clock = ClockState{};
-  SetMachineSpeedPercent(config.speed_percent);
+  SetMachineSpeed(config.cycles_per_ms, VideoBusOf(config.video_bus).store_ps, config.speed_percent);
   g_vga = VgaState{};
   g_keyboard = KeyboardState{};
   g_video_bios = VideoBiosState{};
@@ -88,7 +102,10 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
   DosReset(config.conventional_memory_kb);
   DosShowPrompt(config.command);
   // The prompt was there before the program started: its time is not the program's.
+  SettleCycles();
   g_clock.now_ns = 0;
+  g_clock.cycle_remainder = 0;
+  g_clock.video_remainder_ps = 0;
   g_host = host;
   g_time_limit_ns = config.time_limit_ns;
   VgaRestartFrame();  // also schedules the time limit

@@ -4,11 +4,14 @@
 #include <cstdint>
 
 #include "pc/glyph_art.h"
+#include "pc/model/machine_presets.h"
 #include "pc/model/vga.h"
 
 struct MachineConfig {
   uint32_t conventional_memory_kb = 640;
-  uint32_t speed_percent = 100;
+  uint32_t cycles_per_ms = kDefaultMachine.cycles_per_ms;  // the CPU, as DOSBox's cycles=fixed N
+  VideoBus video_bus = kDefaultMachine.bus;
+  uint32_t speed_percent = 100;  // of the whole machine: CPU, port delays and bus
   const uint8_t* rom_font_8x16 = nullptr;  // 4096 bytes replacing the built-in ROM font
   const char* command = "";                // shown at the DOS prompt, as typed
   uint64_t time_limit_ns = UINT64_MAX;     // from the program's start; the run stops there if it has not ended
@@ -37,6 +40,9 @@ struct RunResult {
   int status;  // the exit code, or the host's status given to StopMachine
   uint64_t time_ns;
 };
+
+// The configuration of a named machine (kMachinePresets), with everything else at its default.
+MachineConfig MachineConfigFor(const MachinePreset& preset);
 
 // Resets every device, loads the ROM and shows the DOS prompt with `config.command`.
 void PowerOn(const MachineConfig& config, MachineHost* host);

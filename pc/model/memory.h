@@ -24,8 +24,9 @@ constexpr uint32_t LinearAddress(uint16_t segment, uint16_t offset) {
   return (static_cast<uint32_t>(segment) << 4) + offset;
 }
 
-// Stores above conventional memory: video memory costs bus time, ROM ignores the store.
-void StoreUpperByte(uint32_t address, uint8_t value);
+// Stores above conventional memory, after `cycles` of the CPU: the display first catches up
+// with the beam, then video memory costs bus time; ROM ignores the store.
+void StoreUpperByte(uint32_t address, uint8_t value, uint32_t cycles);
 
 // Bus time of `bytes` stores to video memory, charged to the emulated clock.
 void ChargeVideoStores(uint32_t bytes);

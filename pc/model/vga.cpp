@@ -77,11 +77,19 @@ void WriteDacData(uint8_t value) {
   }
 }
 
-void RenderGraphics(Frame& frame) {
-  frame.width = 320;
-  frame.height = 200;
+// Mode 13h: lines first..last-1; each row of pixels is taken at the first of its two lines.
+void RenderGraphicsLines(Frame& frame, uint32_t first, uint32_t last) {
   const uint8_t* video = &g_memory[kGraphicsMemoryStart];
-  for (int i = 0; i < 320 * 200; ++i) frame.pixels[i] = video[i] & g_vga.pel_mask;
+  const uint8_t mask = g_vga.pel_mask;
+  for (uint32_t row = (first + 1) / 2; row * 2 < last; ++row) {
+    const uint8_t* source = video + row * 320;
+    uint8_t* target = &frame.pixels[row * 320];
+    if (mask == 0xFF) {
+      std::memcpy(target, source, 320);
+    } else {
+      for (int x = 0; x < 320; ++x) target[x] = source[x] & mask;
+    }
+  }
 }
 
 // For each glyph row byte, the 8 dots in memory order: FFh where the bit is ink (bit 7 leftmost).
@@ -102,9 +110,8 @@ constexpr GlyphRowMasks MakeGlyphRowMasks() {
 constexpr GlyphRowMasks kGlyphRowMasks = MakeGlyphRowMasks();
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "dots are stored low byte first");
 
-void RenderText(Frame& frame) {
-  frame.width = 720;
-  frame.height = 400;
+// Mode 03h: lines first..last-1, each the glyph row it shows of its 80 cells.
+void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
   const bool blink_enabled = (g_vga.attribute[kAttributeModeControl] & kAttributeBlinkEnable) != 0;
   const bool blink_on = (g_vga.refresh_count / kBlinkHalfPeriodRefreshes) % 2 == 0;
   const bool cursor_on = (g_vga.refresh_count / kCursorHalfPeriodRefreshes) % 2 == 0;
@@ -113,30 +120,81 @@ void RenderText(Frame& frame) {
   const uint8_t cursor_end = g_vga.crtc[kCrtcCursorEnd] & 0x1F;
   const bool cursor_enabled = (g_vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
   const uint8_t* text = &g_memory[kTextMemoryStart];
-  for (int cell = 0; cell < 80 * 25; ++cell) {
-    const uint8_t code = text[cell * 2];
-    const uint8_t attribute = text[cell * 2 + 1];
-    uint8_t foreground = attribute & 0x0F;
-    uint8_t background = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
-    if (blink_enabled && (attribute & 0x80) && !blink_on) foreground = background;
-    const uint8_t ink = g_vga.attribute[foreground & 0x0F] & 0x3F & g_vga.pel_mask;
-    const uint8_t paper = g_vga.attribute[background & 0x0F] & 0x3F & g_vga.pel_mask;
-    const uint64_t ink_bytes = ink * 0x0101010101010101ULL;
-    const uint64_t paper_bytes = paper * 0x0101010101010101ULL;
-    const bool line_graphics = code >= 0xC0 && code <= 0xDF;
-    const bool cursor_here = cursor_enabled && cursor_on && cell == cursor_address;
-    const int left = (cell % 80) * 9;
-    const int top = (cell / 80) * 16;
-    for (int row = 0; row < 16; ++row) {
-      const uint8_t bits = g_vga.text_font[code * 16 + row];
-      const bool cursor_row = cursor_here && row >= cursor_start && row <= cursor_end;
-      uint8_t* out = &frame.pixels[(top + row) * 720 + left];
-      const uint64_t ink_mask = cursor_row ? ~uint64_t{0} : kGlyphRowMasks.masks[bits];
-      const uint64_t dots = (paper_bytes & ~ink_mask) | (ink_bytes & ink_mask);
-      std::memcpy(out, &dots, 8);
-      out[8] = cursor_row || (line_graphics && (bits & 0x01)) ? ink : paper;
+  // Cell row by cell row, each cell decoded once for the lines of it that are due.
+  for (uint32_t top = first / 16 * 16; top < last; top += 16) {
+    const uint32_t from = first > top ? first : top;
+    const uint32_t to = last < top + 16 ? last : top + 16;
+    for (uint32_t cell = top / 16 * 80; cell < top / 16 * 80 + 80; ++cell) {
+      const uint8_t code = text[cell * 2];
+      const uint8_t attribute = text[cell * 2 + 1];
+      uint8_t foreground = attribute & 0x0F;
+      uint8_t background = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+      if (blink_enabled && (attribute & 0x80) && !blink_on) foreground = background;
+      const uint8_t ink = g_vga.attribute[foreground & 0x0F] & 0x3F & g_vga.pel_mask;
+      const uint8_t paper = g_vga.attribute[background & 0x0F] & 0x3F & g_vga.pel_mask;
+      const uint64_t ink_bytes = ink * 0x0101010101010101ULL;
+      const uint64_t paper_bytes = paper * 0x0101010101010101ULL;
+      const bool line_graphics = code >= 0xC0 && code <= 0xDF;
+      const bool cursor_here = cursor_enabled && cursor_on && cell == cursor_address;
+      for (uint32_t line = from; line < to; ++line) {
+        const uint32_t row = line - top;
+        const uint8_t bits = g_vga.text_font[code * 16 + row];
+        const bool cursor_row = cursor_here && row >= cursor_start && row <= cursor_end;
+        uint8_t* out = &frame.pixels[line * 720 + (cell % 80) * 9];
+        const uint64_t ink_mask = cursor_row ? ~uint64_t{0} : kGlyphRowMasks.masks[bits];
+        const uint64_t dots = (paper_bytes & ~ink_mask) | (ink_bytes & ink_mask);
+        std::memcpy(out, &dots, 8);
+        out[8] = cursor_row || (line_graphics && (bits & 0x01)) ? ink : paper;
+      }
     }
   }
+}
+
+void RenderLines(Frame& frame, uint32_t first, uint32_t last) {
+  if (g_vga.mode == VideoMode::kGraphics320x200) {
+    RenderGraphicsLines(frame, first, last);
+  } else {
+    RenderTextLines(frame, first, last);
+  }
+}
+
+// The frame handed out at the last refresh, and the one the beam is building.
+Frame g_frames[2];
+int g_building = 0;
+
+uint64_t FrameStartDots() { return g_vga.frames_since_epoch * FrameDots(); }
+
+uint64_t LineStartNs(uint32_t line) {
+  return DotsToNs(FrameStartDots() + static_cast<uint64_t>(line) * CurrentTiming().horizontal_total_dots);
+}
+
+void ShapeFrame(Frame& frame) {
+  const bool graphics = g_vga.mode == VideoMode::kGraphics320x200;
+  frame.mode = static_cast<uint8_t>(g_vga.mode);
+  frame.width = graphics ? 320 : 720;
+  frame.height = graphics ? 200 : 400;
+}
+
+void CopyDac(Frame& frame) {
+  for (int i = 0; i < 256; ++i) {
+    frame.dac[i * 3] = g_vga.dac[i].red;
+    frame.dac[i * 3 + 1] = g_vga.dac[i].green;
+    frame.dac[i * 3 + 2] = g_vga.dac[i].blue;
+  }
+}
+
+void StartFrame() {
+  ShapeFrame(g_frames[g_building]);
+  g_vga.lines_built = 0;
+  g_vga.next_line_ns = LineStartNs(0);
+  g_vga.lines_predate_store = false;
+}
+
+void BuildLines(uint32_t last) {
+  if (last <= g_vga.lines_built) return;
+  RenderLines(g_frames[g_building], g_vga.lines_built, last);
+  g_vga.lines_built = last;
+  g_vga.next_line_ns = last < kActiveLines ? LineStartNs(last) : UINT64_MAX;
 }
 
 void TextColour(int index, DacEntry& entry) {
@@ -205,29 +263,42 @@ void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16) {
 }
 
 void VgaRestartFrame() {
+  SettleCycles();
   g_vga.epoch_ns = g_clock.now_ns;
   g_vga.frames_since_epoch = 0;
   ScheduleRefresh();
+  StartFrame();  // the frame under way is abandoned: the new timing starts at line 0 now
   RescheduleEvents();
 }
 
-void VgaRefresh(Frame& frame) {
+void VgaBuildLinesUpTo(uint64_t time_ns) {
+  const uint64_t start = FrameStartDots();
+  const uint64_t dots = DotsSinceEpoch(time_ns);
+  if (dots < start) return;
+  const uint64_t started = (dots - start) / CurrentTiming().horizontal_total_dots + 1;
+  BuildLines(static_cast<uint32_t>(started < kActiveLines ? started : kActiveLines));
+}
+
+const Frame& VgaRefresh() {
+  BuildLines(kActiveLines);
+  Frame& frame = g_frames[g_building];
   frame.number = g_vga.refresh_count;
   frame.time_ns = g_clock.now_ns;
-  frame.mode = static_cast<uint8_t>(g_vga.mode);
-  if (g_vga.mode == VideoMode::kGraphics320x200) {
-    RenderGraphics(frame);
-  } else {
-    RenderText(frame);
-  }
-  for (int i = 0; i < 256; ++i) {
-    frame.dac[i * 3] = g_vga.dac[i].red;
-    frame.dac[i * 3 + 1] = g_vga.dac[i].green;
-    frame.dac[i * 3 + 2] = g_vga.dac[i].blue;
-  }
+  CopyDac(frame);
   ++g_vga.refresh_count;
   ++g_vga.frames_since_epoch;
   ScheduleRefresh();
+  g_building = 1 - g_building;
+  StartFrame();
+  return frame;
+}
+
+void VgaRenderPicture(Frame& frame) {
+  frame.number = g_vga.refresh_count;
+  frame.time_ns = g_clock.now_ns;
+  ShapeFrame(frame);
+  RenderLines(frame, 0, kActiveLines);
+  CopyDac(frame);
 }
 
 uint8_t VgaIn(uint16_t port) {
@@ -254,6 +325,8 @@ uint8_t VgaIn(uint16_t port) {
 }
 
 void VgaOut(uint16_t port, uint8_t value) {
+  // The DAC is taken once a refresh; every other register shapes the lines still to come.
+  if (port != 0x3C7 && port != 0x3C8 && port != 0x3C9) VgaCatchUp();
   switch (port) {
     case 0x3C0:
       if (!g_vga.attribute_flip_flop_data) {

@@ -11,9 +11,18 @@
 //
 // Both supported modes (03h and 13h) scan 449 lines of 31.778 us: 400 active, vertical
 // blank 407-441, vertical retrace 412-413, about 70.086 refreshes a second.
+//
+// The display builds each of the 400 lines from video memory as it stands when the beam
+// reaches the line (mode 13h shows each of its 200 rows twice and takes it at the first of
+// the two lines), so a copy that races the beam tears as on the hardware. Lines are built
+// lazily, in runs: before video memory or a register that shapes the picture changes, and the
+// rest at the end of the displayed lines, where the refresh takes the DAC and hands the
+// frame to the host.
 #pragma once
 
 #include <cstdint>
+
+#include "pc/model/clock.h"
 
 enum class VideoMode : uint8_t { kText80x25 = 0x03, kGraphics320x200 = 0x13 };
 
@@ -69,6 +78,12 @@ struct VgaState {
   uint64_t frames_since_epoch = 0;  // frames whose refresh has been handed out
   uint64_t refresh_count = 0;       // since power-on
   uint64_t next_refresh_ns = 0;
+  // The frame being built: its lines 0..lines_built-1 are done, the next begins at next_line_ns
+  // (UINT64_MAX once all are done, until the refresh).
+  uint32_t lines_built = 0;
+  uint64_t next_line_ns = 0;
+  // Video memory changed after some of the frame's lines were built: they show it as it was.
+  bool lines_predate_store = false;
 };
 
 extern VgaState g_vga;
@@ -85,8 +100,30 @@ void VgaRestartFrame();
 const VgaTiming& CurrentTiming();
 uint64_t FramePeriodNs();
 
-// Renders what the display shows now into `frame` and advances the refresh schedule.
-void VgaRefresh(Frame& frame);
+// Builds the lines that the beam has reached by now, or by `time_ns` (not past the next
+// refresh; video memory must stay as it is until then).
+inline void VgaCatchUpTo(uint64_t time_ns);
+inline void VgaCatchUp();
+// When the beam begins the next line not yet built.
+inline uint64_t VgaNextLineNs() { return g_vga.next_line_ns; }
+
+// Finishes the frame (the remaining lines and the DAC as it is now), advances the refresh
+// schedule and starts the next frame. The frame returned stays as it is until the next refresh.
+const Frame& VgaRefresh();
+
+// The whole picture from video memory and the DAC as they are now, outside the schedule.
+void VgaRenderPicture(Frame& frame);
 
 // The default DAC contents that the BIOS loads with each mode.
 void DefaultDac(VideoMode mode, DacEntry dac[256]);
+
+void VgaBuildLinesUpTo(uint64_t time_ns);
+inline void VgaCatchUpTo(uint64_t time_ns) {
+  if (time_ns >= g_vga.next_line_ns) VgaBuildLinesUpTo(time_ns);
+}
+inline void VgaCatchUp() { VgaCatchUpTo(g_clock.now_ns); }
+// Before video memory changes now: the lines the beam has passed are built from it as it is.
+inline void VgaBeforeVideoStore() {
+  VgaCatchUp();
+  if (g_vga.lines_built > 0) g_vga.lines_predate_store = true;
+}

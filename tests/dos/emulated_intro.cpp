@@ -8,6 +8,7 @@
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
+#include "pc/model/memory.h"
 #include "tests/support/program_variables.h"
 #include "tests/support/test_machine.h"
 
@@ -15,14 +16,17 @@ namespace {
 
 constexpr size_t kPixels = 320 * 200;
 
-// The intro copies each finished frame to Screen in one CopySurface, and the emulated PC
-// charges the bus time of that copy after making it: the display holds the new frame, with
-// the DAC as it was at the copy, for the whole charge. At 10% machine speed the charge of a
-// 64000-byte copy is about 143 ms, ten refreshes, so the first refresh after the pixels
-// change is exactly "Screen and DAC right after the CopySurface", and no drawn frame is
-// missed between two refreshes. The program runs the same at any speed; only the time
-// between refreshes changes.
-constexpr uint32_t kSamplingSpeedPercent = 10;
+// The intro's frames run several refreshes each at 20000 cycles a millisecond (DOSBox's
+// cycles=fixed 20000, no bus time), while a copy to the screen takes under a millisecond.
+// The display builds each line when the beam reaches it, so the refresh during a copy shows
+// the old picture above the beam and the new one below; the next refresh shows the new one
+// whole. A drawn frame is therefore taken from the first refresh whose picture is the whole of
+// video memory and differs from the last frame taken.
+constexpr uint32_t kSamplingCyclesPerMs = 20000;
+
+// The title palette shows entry 254 yellow (red and green alike, also while it fades in from
+// black), the greetings palette shows it green.
+bool TitlePalette(const Frame& frame) { return frame.dac[254 * 3] == frame.dac[254 * 3 + 1]; }
 
 class FrameSampler : public MachineHost {
  public:
@@ -30,18 +34,20 @@ class FrameSampler : public MachineHost {
 
   void OnRefresh(const Frame& frame) override {
     if (frame.mode != 0x13) return;
-    if (have_previous_ && std::memcmp(previous_.data(), frame.pixels, kPixels) == 0) return;
-    std::memcpy(previous_.data(), frame.pixels, kPixels);
-    have_previous_ = true;
-    // FrameCounter counts 1..201 in a pass and is 0 at the greetings composition (and at the
-    // first picture, the one the mode set cleared): a count that does not grow begins the
-    // next pass.
-    int pass = 0;
-    if (!frames_.empty()) pass = frames_.back().pass + (FrameCounter <= frames_.back().frame_count ? 1 : 0);
+    if (std::memcmp(frame.pixels, &g_memory[kGraphicsMemoryStart], kPixels) != 0) return;  // torn
+    if (!frames_.empty() && std::memcmp(frames_.back().pixels.data(), frame.pixels, kPixels) == 0) return;
+    // A pass begins where the palette turns to the other scene's.
+    int pass = 0, frame_count = 0;
+    if (!frames_.empty()) {
+      const bool scene_changed = TitlePalette(frame) != title_;
+      pass = frames_.back().pass + (scene_changed ? 1 : 0);
+      frame_count = scene_changed ? 1 : frames_.back().frame_count + 1;
+    }
+    title_ = TitlePalette(frame);
     if (pass == passes_) StopMachine(0);
     DrawnFrame drawn;
     drawn.pass = pass;
-    drawn.frame_count = FrameCounter;
+    drawn.frame_count = static_cast<uint16_t>(frame_count);
     drawn.pixels.assign(frame.pixels, frame.pixels + kPixels);
     drawn.dac.assign(frame.dac, frame.dac + 768);
     frames_.push_back(std::move(drawn));
@@ -51,8 +57,7 @@ class FrameSampler : public MachineHost {
  private:
   std::vector<DrawnFrame>& frames_;
   int passes_;
-  std::vector<uint8_t> previous_ = std::vector<uint8_t>(kPixels);
-  bool have_previous_ = false;
+  bool title_ = true;
 };
 
 }  // namespace
@@ -62,7 +67,8 @@ std::vector<DrawnFrame> EmulatedIntroFrames(const uint8_t* rom_font_8x16, int pa
   FrameSampler sampler(frames, passes);
   MachineConfig config;
   config.rom_font_8x16 = rom_font_8x16;
-  config.speed_percent = kSamplingSpeedPercent;
+  config.cycles_per_ms = kSamplingCyclesPerMs;
+  config.video_bus = VideoBus::kNone;
   config.command = "INTRO";
   ResetProgramVariables();
   PowerOn(config, &sampler);

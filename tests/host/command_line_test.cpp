@@ -10,6 +10,7 @@
 
 #include "host/common/exit_status.h"
 #include "host/common/options.h"
+#include "pc/model/machine_presets.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 
@@ -42,7 +43,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
   EXPECT_TRUE(result.err.empty()) << result.err;
   for (const char* option :
        {"--headless", "--keys", "--until", "--trace", "--port-log", "--frames", "--screenshot", "--record",
-        "--record-start", "--gif-scale", "--memory", "--rom-font", "--speed", "--integer-scaling", "--fullscreen",
+        "--record-start", "--gif-scale", "--memory", "--rom-font", "--machine", "--cycles", "--video-bus", "--speed", "--integer-scaling", "--fullscreen",
         "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(result.out.find(std::string("  ") + option + " "), std::string::npos);
@@ -52,6 +53,14 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
     SCOPED_TRACE(text);
     EXPECT_NE(result.out.find(text), std::string::npos);
   }
+  // Every machine with its cycles and bus, and the default.
+  for (const MachinePreset& preset : kMachinePresets) {
+    SCOPED_TRACE(preset.name);
+    const std::string line = std::string(preset.name) + ": " + std::to_string(preset.cycles_per_ms) +
+                             " cycles a millisecond, " + VideoBusOf(preset.bus).name + " bus";
+    EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+  }
+  EXPECT_NE(result.out.find(std::string("the default is ") + kDefaultMachine.name), std::string::npos);
 }
 
 TEST(CommandLine, VersionNamesTheProgram) {
@@ -203,6 +212,10 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--rom-font", dir}, {"is a directory"}},
       // Nobody writes to the FIFO: it gives nothing, and the start does not wait for a writer.
       {{"--headless", "--rom-font", fifo}, {"font.fifo gives 0 bytes"}},
+      {{"--headless", "--machine", "8086"}, {"--machine \"8086\"", "486dx2-66"}},
+      {{"--headless", "--machine", ""}, {"--machine has no value"}},
+      {{"--headless", "--cycles", "5"}, {"--cycles \"5\""}},
+      {{"--headless", "--video-bus", "vlb"}, {"--video-bus \"vlb\"", "isa"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {INTRO_BINARY};

@@ -36,8 +36,8 @@ TEST(LongRun, FiveMinutesOfScenesKeepEveryPassAt201Frames) {
     }
     previous_ns = read.time_ns;
   }
-  // About 5.75 s a cycle.
-  EXPECT_GE(complete_cycles, kEmulatedSeconds / 6);
+  // About 11 s a cycle on the default machine (its frames cost about 27 ms).
+  EXPECT_GE(complete_cycles, kEmulatedSeconds / 12);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void PrintTo(const ModeTiming& timing, std::ostream* out) { *out << timing.name;
 class InputStatusTest : public testing::TestWithParam<ModeTiming> {
  protected:
   void SetUp() override {
-    host_ = &PowerOnForTest();
+    host_ = &PowerOnForTest(NanosecondMachine());
     if (GetParam().mode != 0x03) BiosSetVideoMode(GetParam().mode);
     frame0_ns_ = g_vga.epoch_ns;  // the mode set starts frame 0 at line 0
     host_->refresh_times_ns.clear();
@@ -50,9 +50,9 @@ class InputStatusTest : public testing::TestWithParam<ModeTiming> {
     return frame0_ns_ + static_cast<uint64_t>(std::llround(frame * t.FrameNs() + line * t.LineNs() + offset_ns));
   }
 
-  // The status register as the bus samples it at `time_ns` (the read itself takes 1 us).
+  // The status register as the bus samples it at `time_ns` (the read itself takes about 1 us).
   static uint8_t StatusAt(uint64_t time_ns) {
-    AdvanceClockTo(time_ns - g_clock.port_access_ns);
+    AdvanceClockTo(time_ns - PortReadNs(__builtin_FUNCTION()));
     const uint8_t status = In(kInputStatus1);
     EXPECT_EQ(g_clock.now_ns, time_ns);
     return status;
@@ -115,16 +115,17 @@ TEST_P(InputStatusTest, TightPollingLoopSeesEachRetraceOncePerFrame) {
   }
   ASSERT_EQ(rises.size(), 10u);
   const double retrace_start_ns = 412 * t.LineNs();  // 13.092 ms into the frame
+  const double poll_ns = static_cast<double>(PortReadNs("TestBody"));  // about 1 us
   for (size_t i = 0; i < rises.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "retrace " << i);
     const double into_frame = static_cast<double>(rises[i] - frame0_ns_) - static_cast<double>(i) * t.FrameNs();
     EXPECT_GE(into_frame, retrace_start_ns - 1);
-    EXPECT_LE(into_frame, retrace_start_ns + 1001);
-    // Two lines of 31.778 us polled every microsecond.
-    EXPECT_GE(samples_high[i], 63);
-    EXPECT_LE(samples_high[i], 64);
+    EXPECT_LE(into_frame, retrace_start_ns + poll_ns + 1);
+    // Two lines of 31.778 us polled once a port read.
+    EXPECT_GE(samples_high[i], static_cast<int>(2 * t.LineNs() / poll_ns));
+    EXPECT_LE(samples_high[i], static_cast<int>(2 * t.LineNs() / poll_ns) + 1);
     if (i > 0) {
-      EXPECT_NEAR(static_cast<double>(rises[i] - rises[i - 1]), t.FrameNs(), 1000);
+      EXPECT_NEAR(static_cast<double>(rises[i] - rises[i - 1]), t.FrameNs(), poll_ns);
     }
   }
 }
@@ -152,22 +153,35 @@ struct PortCostCase {
   uint16_t port;
 };
 
-TEST(PortAccessTest, EveryPortAccessTakesOneMicrosecond) {
-  PowerOnForTest();
+// A port access waits as DOSBox's IO delay does: N/1024 cycles for a read and N/1365 for a
+// write at N cycles a millisecond (about 1 us and 0.75 us), after the calling routine's own
+// instructions (6 for In and 7 for Out outside the cost table), whatever the port.
+TEST(PortAccessTest, EveryPortAccessWaitsForTheIsaBus) {
+  struct Machine {
+    uint32_t cycles_per_ms;
+    uint64_t read_ns, write_ns;
+  };
+  const Machine machines[] = {{1000000, 976 + 6, 732 + 7},  // a cycle a nanosecond
+                              {8000, 1625, 1500}};          // (7 + 6) and (5 + 7) cycles of 125 ns
   const PortCostCase cases[] = {
       {"input status", false, 0x3DA}, {"keyboard data", false, 0x60}, {"keyboard status", false, 0x64},
       {"DAC data read", false, 0x3C9}, {"DAC data write", true, 0x3C9}, {"DAC write index", true, 0x3C8},
       {"unused port read", false, 0x300}, {"unused port write", true, 0x300},
   };
-  for (const PortCostCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const uint64_t before = g_clock.now_ns;
-    if (c.write) {
-      Out(c.port, 0);
-    } else {
-      (void)In(c.port);
+  for (const Machine& machine : machines) {
+    MachineConfig config;
+    config.cycles_per_ms = machine.cycles_per_ms;
+    PowerOnForTest(config);
+    for (const PortCostCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(machine.cycles_per_ms));
+      const uint64_t before = g_clock.now_ns;
+      if (c.write) {
+        Out(c.port, 0);
+      } else {
+        (void)In(c.port);
+      }
+      EXPECT_EQ(g_clock.now_ns - before, c.write ? machine.write_ns : machine.read_ns);
     }
-    EXPECT_EQ(g_clock.now_ns - before, 1000u);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/model/clock.h"
@@ -201,27 +202,37 @@ constexpr StoreCostCase kStoreCostCases[] = {
     {"upper memory", 0xD000, false},
 };
 
-TEST_F(MemoryTest, AScreenfulCopiedToVideoMemoryTakesAboutOneRefresh) {
-  constexpr double kRefreshNs = 14268000;
-  for (const StoreCostCase& c : kStoreCostCases) {
-    SCOPED_TRACE(c.name);
-    const uint64_t copy_start = g_clock.now_ns;
-    CopyDwords(0x5000, 0x0000, c.segment, 0x0000, 16000);
-    const uint64_t copy_ns = g_clock.now_ns - copy_start;
-    const uint64_t fill_start = g_clock.now_ns;
-    FillDwords(c.segment, 0x0000, 0, 16000);
-    const uint64_t fill_ns = g_clock.now_ns - fill_start;
-    if (c.video) {
-      EXPECT_NEAR(static_cast<double>(copy_ns), kRefreshNs, kRefreshNs * 0.05);
-      EXPECT_NEAR(static_cast<double>(fill_ns), kRefreshNs, kRefreshNs * 0.05);
-    } else {
-      EXPECT_EQ(copy_ns, 0u);
-      EXPECT_EQ(fill_ns, 0u);
+// What stores cost on a machine of one cycle a nanosecond: the CPU's cycles (a rep movsd or
+// rep stosd one a dword after the call's 18 or 14, a single store 4 when no routine of the
+// cost table makes it), and in video memory the bus time of each byte as well.
+struct BusCase {
+  VideoBus bus;
+  uint64_t byte_ps;
+};
+constexpr BusCase kBusCases[] = {{VideoBus::kIsa, 222000}, {VideoBus::kPci, 15000}, {VideoBus::kNone, 0}};
+
+TEST(MemoryCostTest, AScreenfulCopiedOrFilledCostsItsDwordsAndTheBusTimeOfVideoMemory) {
+  for (const BusCase& bus : kBusCases) {
+    MachineConfig config = NanosecondMachine();
+    config.video_bus = bus.bus;
+    PowerOnForTest(config);
+    for (const StoreCostCase& c : kStoreCostCases) {
+      SCOPED_TRACE(std::string(c.name) + " on the " + VideoBusOf(bus.bus).name + " bus");
+      const uint64_t bus_ns = c.video ? 64000 * bus.byte_ps / 1000 : 0;
+      const uint64_t copy_start = NowNs();
+      CopyDwords(0x5000, 0x0000, c.segment, 0x0000, 16000);
+      EXPECT_EQ(NowNs() - copy_start, 18 + 16000 + bus_ns);
+      const uint64_t fill_start = NowNs();
+      FillDwords(c.segment, 0x0000, 0, 16000);
+      EXPECT_EQ(NowNs() - fill_start, 14 + 16000 + bus_ns);
     }
   }
 }
 
-TEST_F(MemoryTest, SingleStoresCostTimeOnlyInVideoMemory) {
+// On the ISA bus, the default of today's adapters in these tests: 64000 stores take about one
+// refresh. Reads cost the CPU alone, and the ROM ignores stores but not their cycles.
+TEST(MemoryCostTest, SingleStoresCostTheirCyclesAndTheBusTimeOfVideoMemory) {
+  PowerOnForTest(NanosecondMachine());
   const StoreCostCase cases[] = {
       {"graphics memory", 0xA000, true},
       {"text memory", 0xB800, true},
@@ -230,19 +241,13 @@ TEST_F(MemoryTest, SingleStoresCostTimeOnlyInVideoMemory) {
   };
   for (const StoreCostCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint64_t start = g_clock.now_ns;
+    const uint64_t start = NowNs();
     for (uint16_t i = 0; i < 1000; ++i) PokeByte(c.segment, static_cast<uint16_t>(0x1000 + i), 1);
-    const uint64_t spent = g_clock.now_ns - start;
-    if (c.video) {
-      // 64000 stores take about one refresh.
-      EXPECT_NEAR(static_cast<double>(spent), 14268000.0 / 64, 14268000.0 / 64 * 0.05);
-    } else {
-      EXPECT_EQ(spent, 0u);
-    }
+    EXPECT_EQ(NowNs() - start, 1000 * 4 + (c.video ? 1000 * 222 : 0));
   }
-  const uint64_t start = g_clock.now_ns;
+  const uint64_t start = NowNs();
   for (uint16_t i = 0; i < 1000; ++i) (void)PeekByte(0xA000, i);
-  EXPECT_EQ(g_clock.now_ns, start) << "reads are not charged";
+  EXPECT_EQ(NowNs() - start, 1000 * 4) << "reads cost no bus time";
 }
 
 TEST_F(MemoryTest, ConstantTablesLieInMemoryAtAStableAddress) {

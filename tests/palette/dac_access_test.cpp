@@ -8,6 +8,7 @@
 #include "palette/palette.h"
 #include "pc/model/clock.h"
 #include "tests/palette/display_schedule.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool Same(const PaletteEntry& a, const PaletteEntry& b) {
 class DacAccessTest : public testing::Test {
  protected:
   void SetUp() override {
-    PowerOn(MachineConfig{}, &host_);
+    PowerOn(NanosecondMachine(), &host_);
     std::memset(SavedPalette, 0, sizeof SavedPalette);
     // Every entry distinct, with every 6-bit value somewhere in each component.
     for (int i = 0; i < 256; ++i) {
@@ -179,15 +180,23 @@ TEST_F(DacAccessTest, WholeTableOperationsLeaveEntry255Alone) {
   }
 }
 
-// Each entry costs its own index write and three data accesses: 4 bus cycles, 255 times.
+// Each entry costs one SetColor or GetColor, with its own index write: 255 times what one
+// entry costs, on a machine where every cost is a whole number of nanoseconds.
 TEST_F(DacAccessTest, WholeTableOperationsAddressEveryEntry) {
+  uint64_t start_ns = g_clock.now_ns;
+  SetColor(7, 1, 2, 3);
+  const uint64_t set_ns = g_clock.now_ns - start_ns;
+  start_ns = g_clock.now_ns;
+  uint8_t red, green, blue;
+  GetColor(7, red, green, blue);
+  const uint64_t get_ns = g_clock.now_ns - start_ns;
   for (const TableOperation& operation : kTableOperations) {
     if (operation.run == FadeToBlack || operation.run == FadeToSaved) continue;  // paced by retrace
     SCOPED_TRACE(operation.name);
     SetUp();
-    const uint64_t start_ns = g_clock.now_ns;
+    start_ns = g_clock.now_ns;
     operation.run();
-    EXPECT_EQ(g_clock.now_ns - start_ns, 255 * 4 * g_clock.port_access_ns);
+    EXPECT_EQ(g_clock.now_ns - start_ns, 255 * (operation.run == SavePalette ? get_ns : set_ns));
   }
 }
 

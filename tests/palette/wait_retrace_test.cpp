@@ -7,6 +7,7 @@
 #include "palette/palette.h"
 #include "pc/model/clock.h"
 #include "tests/palette/display_schedule.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr uint64_t kFrame = 3;  // a frame well after the mode's start
 class WaitRetraceTest : public testing::TestWithParam<WaitCase> {
  protected:
   void SetUp() override {
-    PowerOn(MachineConfig{}, &host_);
+    PowerOn(NanosecondMachine(), &host_);
     if (GetParam().mode != 0x03) BiosSetVideoMode(GetParam().mode);
   }
 
@@ -68,7 +69,7 @@ TEST_P(WaitRetraceTest, ReturnsAtTheStartOfTheRightRetrace) {
   WaitRetrace();
 
   const uint64_t returned_ns = g_clock.now_ns;
-  const uint64_t poll_ns = g_clock.port_access_ns;
+  const uint64_t poll_ns = PortReadNs("WaitRetrace");
   const uint64_t expected_start = schedule.RetraceStartNs(kFrame + test.frames_ahead);
   // The last poll saw bit 3 set; the one before it saw it clear.
   EXPECT_TRUE(schedule.InRetrace(returned_ns));
@@ -95,13 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaitRetraceSequenceTest, BackToBackCallsReturnOnceAFrame) {
   DacSamplingHost host;
-  PowerOn(MachineConfig{}, &host);
+  PowerOn(NanosecondMachine(), &host);
   const DisplaySchedule schedule = DisplaySchedule::Current();
   for (uint64_t frame = 0; frame < 5; ++frame) {
     SCOPED_TRACE(frame);
     WaitRetrace();
     EXPECT_GE(g_clock.now_ns, schedule.RetraceStartNs(frame));
-    EXPECT_LT(g_clock.now_ns, schedule.RetraceStartNs(frame) + g_clock.port_access_ns);
+    EXPECT_LT(g_clock.now_ns, schedule.RetraceStartNs(frame) + PortReadNs("WaitRetrace"));
   }
 }
 

@@ -45,6 +45,13 @@ struct IntroRun {
 constexpr uint64_t kNsPerSecond = 1000000000;
 constexpr uint64_t kNsPerMs = 1000000;
 
+// The scenarios' machine: 20000 cycles a millisecond (50 ns a cycle, so every gap made of
+// known work is a whole number of nanoseconds) and no video bus time. A frame then lasts
+// several refreshes and its copy to the screen under a millisecond, so each drawn frame is
+// shown whole for a while.
+constexpr uint32_t kScenarioCyclesPerMs = 20000;
+constexpr uint64_t kScenarioNsPerCycle = 50;
+
 // "S.NNNNNNNNN", exact to the nanosecond.
 std::string SecondsText(uint64_t ns);
 std::string KeyScript(const std::vector<KeyAction>& keys);

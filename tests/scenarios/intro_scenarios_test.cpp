@@ -20,9 +20,10 @@ enum class Ending {
   kStillRunning,  // the cycle goes on: stopped by --until
 };
 
-// Halfway through one port access: after a read, before a read that follows at once.
-constexpr uint64_t kHalfPortAccessNs = kPortAccessNs / 2;
-constexpr uint64_t kUntilEndNs = 12 * kNsPerSecond;  // room for any scenario that ends
+constexpr uint64_t kUntilEndNs = 90 * kNsPerSecond;  // room for any scenario that ends
+
+// Halfway between two reads that follow each other at once.
+uint64_t HalfBackToBack() { return BackToBackReadsNs() / 2; }
 
 struct Scenario {
   const char* name;
@@ -57,7 +58,7 @@ void ExpectCycleEndsAtTitleTest(const IntroRun& run, size_t index) {
   ASSERT_EQ(run.reads.size(), index + 2) << "the loop test, then the read after the title loop";
   EXPECT_EQ(run.reads[index].value, 0x01);
   EXPECT_EQ(run.reads[index + 1].value, 0x01);
-  EXPECT_EQ(run.reads[index + 1].time_ns - run.reads[index].time_ns, kPortAccessNs);
+  EXPECT_EQ(run.reads[index + 1].time_ns - run.reads[index].time_ns, BackToBackReadsNs());
 }
 
 // Every mode 13h refresh after `after_ns` shows entries 0..254 black. (Entry 255 keeps
@@ -78,13 +79,21 @@ std::vector<TraceEntry> GraphicsRefreshes(const IntroRun& run, uint64_t from_ns,
   return refreshes;
 }
 
-// Index of the first read i > from whose next read follows within a few port accesses:
-// the pair after a greetings loop (or a loop that ended at its test).
+// Index of the first read i > from whose next read follows within a millisecond, far less
+// than any frame: the pair after a greetings loop (or a loop that ended at its test).
 size_t NextReadPair(const IntroRun& run, size_t from) {
   for (size_t i = from + 1; i + 1 < run.reads.size(); ++i) {
-    if (run.reads[i + 1].time_ns - run.reads[i].time_ns < 10 * kPortAccessNs) return i;
+    if (run.reads[i + 1].time_ns - run.reads[i].time_ns < kNsPerMs) return i;
   }
   return run.reads.size();
+}
+
+// One frame's work between two reads, however many pixels its light reaches.
+void ExpectOneFrameApart(const IntroRun& run, size_t later, const char* what) {
+  const SceneTimeline& t = Reference();
+  const uint64_t gap = run.reads[later].time_ns - run.reads[later - 1].time_ns;
+  EXPECT_GE(gap, t.ShortestFrameNs() * 9 / 10) << what << ", read " << later;
+  EXPECT_LE(gap, t.LongestFrameNs() * 11 / 10) << what << ", read " << later;
 }
 
 // A title loop cut at its test after frame k, Esc gone at the read after it: the greetings
@@ -96,15 +105,18 @@ void CheckFirstTitleCutAt(int k, const IntroRun& run) {
   ExpectReadValues(run, 0, k - 1, 0x00);
   EXPECT_EQ(run.reads[k - 1].value, 0x01) << "the test after frame " << k;
   EXPECT_EQ(run.reads[k].value, 0x81) << "the read after the title loop";
-  EXPECT_EQ(run.reads[k].time_ns - run.reads[k - 1].time_ns, kPortAccessNs);
-  EXPECT_EQ(run.reads[k + 1].time_ns - run.reads[k].time_ns, t.GreetingsTest(1) - t.AfterFirstTitle())
+  EXPECT_EQ(run.reads[k].time_ns - run.reads[k - 1].time_ns, BackToBackReadsNs());
+  // The same composition as without keys; only the light of the frame after it stands elsewhere.
+  EXPECT_NEAR(static_cast<double>(run.reads[k + 1].time_ns - run.reads[k].time_ns),
+              static_cast<double>(t.GreetingsTest(1) - t.AfterFirstTitle()),
+              static_cast<double>(t.LongestFrameNs() - t.ShortestFrameNs()))
       << "the greetings composition follows";
   const size_t pair = NextReadPair(run, k);
   ASSERT_LT(pair, run.reads.size());
   const size_t greetings_tests = pair - (k + 1);
   EXPECT_EQ(greetings_tests + 1, 201u - k) << "greetings frames: its tests and the untested last one";
   ::testing::Test::RecordProperty("greetings_frames", static_cast<int>(greetings_tests + 1));
-  EXPECT_EQ(run.reads[pair].time_ns - run.reads[pair - 1].time_ns, t.PlainFrameNs());
+  ExpectOneFrameApart(run, pair, "the untested last greetings frame");
 
   // The first pass was seen brightening up to step k at most.
   const uint64_t flash_at = run.reads[k].time_ns;
@@ -119,7 +131,8 @@ void CheckFirstTitleCutAt(int k, const IntroRun& run) {
   }
   EXPECT_TRUE(flash_seen);
 
-  // The second title pass: its tests begin after the pair.
+  // The second title pass: its tests begin after the pair. Its composition sets the palette
+  // (blacked out, or the title's) long before the first frame is shown.
   const size_t second_title = pair + 2;
   ASSERT_GT(run.reads.size(), second_title + 70);
   const std::vector<TraceEntry> opening =
@@ -158,10 +171,10 @@ void CheckSameAsEscAlone(const SceneTimeline& t, const IntroRun& run) {
   EXPECT_EQ(run.out, esc_alone.out);
 }
 
-// Esc pressed between two port tests and released half a port access after the second:
+// Esc pressed between two port tests and released before a read could follow the second:
 // that test alone sees it down.
 std::vector<KeyAction> EscSeenOnlyAt(uint64_t previous_test_ns, uint64_t test_ns) {
-  return {{Midway(previous_test_ns, test_ns), "down", "esc"}, {test_ns + kHalfPortAccessNs, "up", "esc"}};
+  return {{Midway(previous_test_ns, test_ns), "down", "esc"}, {test_ns + HalfBackToBack(), "up", "esc"}};
 }
 
 std::vector<KeyAction> LetterTaps(uint64_t from_ns, uint64_t step_ns, int count) {
@@ -193,20 +206,23 @@ void CheckEscHeldFromPowerOn(const SceneTimeline& t, const IntroRun& run) {
     brightest = now;
   }
   EXPECT_EQ(brightest, 0);
-  // Frame 1 after a single fade-in step: the composed title, nearly black.
-  const std::vector<TraceEntry> title = GraphicsRefreshes(run, 0, run.reads[0].time_ns);
-  ASSERT_FALSE(title.empty());
-  const IndexedImage frame = run.Frame(title.back().number);
+  // Frame 1 after a single fade-in step: the composed title, nearly black. It is copied to the
+  // screen just before the first test, while the beam is somewhere in the picture, and shows
+  // whole from the next refresh on, while the first fade-out frame is drawn.
+  const std::vector<TraceEntry> title = GraphicsRefreshes(run, run.reads[1].time_ns, UINT64_MAX);
+  ASSERT_GE(title.size(), 2u);
+  const IndexedImage frame = run.Frame(title[1].number);
   EXPECT_EQ(BrightestComponent(frame, 0, 254), 1);
   EXPECT_EQ(PaletteColor(frame, 63), (Rgb{0, 1, 0}));
   EXPECT_EQ(PaletteColor(frame, 254), (Rgb{1, 1, 0}));
   int band_pixels = 0;
   for (int i = 0; i < 25 * 320; ++i) band_pixels += frame.pixels[i] != 0 ? 1 : 0;
   EXPECT_GT(band_pixels, 7000) << "the top band is composed";
-  ExpectBlackFromThen(run, run.reads[1].time_ns + 3 * kNsPerMs);
+  // The first fade-out step darkens the one step of the fade-in, at the end of its frame.
+  ExpectBlackFromThen(run, run.reads[1].time_ns + t.LongestFrameNs() * 11 / 10);
   const uint64_t text_mode = TextModeSwitchTime(run, run.reads[1].time_ns);
-  EXPECT_GE(text_mode - run.reads[1].time_ns, 63 * t.FadeFrameNs()) << "63 fade-out frames";
-  EXPECT_LT(text_mode - run.reads[1].time_ns, 63 * t.FadeFrameNs() + t.FadeFrameNs() / 2);
+  EXPECT_GE(text_mode - run.reads[1].time_ns, 63 * t.ShortestFrameNs()) << "63 fade-out frames";
+  EXPECT_LE(text_mode - run.reads[1].time_ns, 63 * t.LongestFrameNs());
 }
 
 // ---- The table.
@@ -231,10 +247,10 @@ const Scenario kScenarios[] = {
        ExpectReadTimesOfReference(run, 0, 202);
      }},
 
-    // Esc goes down while the second title pass sets its palette ramps.
+    // Esc goes down while the second title pass is being composed.
     {"EscDownDuringTitleComposition",
      [](const SceneTimeline& t) {
-       return std::vector<KeyAction>{{t.AfterGreetings(1) + 100 * kPortAccessNs, "down", "esc"}};
+       return std::vector<KeyAction>{{t.AfterGreetings(1) + 8 * kNsPerMs, "down", "esc"}};
      },
      Ending::kCredit, kUntilEndNs,
      [](const SceneTimeline&, const IntroRun& run) {
@@ -259,12 +275,12 @@ const Scenario kScenarios[] = {
 
     {"EscTappedBetweenTheTwoReadsAfterGreetings",
      [](const SceneTimeline& t) {
-       return std::vector<KeyAction>{{t.AfterGreetings(0) + 3 * kHalfPortAccessNs, "down", "esc"},
-                                     {t.AfterGreetings(0) + 7 * kHalfPortAccessNs, "up", "esc"}};
+       const uint64_t gap = t.AfterGreetings(1) - t.AfterGreetings(0);
+       return std::vector<KeyAction>{{t.AfterGreetings(0) + gap / 4, "down", "esc"},
+                                     {t.AfterGreetings(0) + gap * 3 / 4, "up", "esc"}};
      },
      Ending::kStillRunning, kReferenceUntilNs,
-     [](const SceneTimeline& t, const IntroRun& run) {
-       ASSERT_LT(t.AfterGreetings(0) + 7 * kHalfPortAccessNs, t.AfterGreetings(1));
+     [](const SceneTimeline&, const IntroRun& run) {
        EXPECT_EQ(run.trace, ReferenceRun().trace);
        ExpectReadTimesOfReference(run, 0, ReferenceRun().reads.size());
        ExpectReadValues(run, 0, 402, 0x00);
@@ -330,14 +346,14 @@ const Scenario kScenarios[] = {
      [](const SceneTimeline& t) {
        return EscSeenOnlyAt(t.FirstTitleTest(39), t.FirstTitleTest(40));
      },
-     Ending::kStillRunning, 5400 * kNsPerMs,
+     Ending::kStillRunning, 45 * kNsPerSecond,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(40, run); }, nullptr, true},
 
     {"FirstTitleCutAtFrame100",
      [](const SceneTimeline& t) {
        return EscSeenOnlyAt(t.FirstTitleTest(99), t.FirstTitleTest(100));
      },
-     Ending::kStillRunning, 5400 * kNsPerMs,
+     Ending::kStillRunning, 45 * kNsPerSecond,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(100, run); }, nullptr, true},
 
     // The greetings loop cut at frame 50 with Esc gone before the first read after it: the
@@ -346,25 +362,24 @@ const Scenario kScenarios[] = {
      [](const SceneTimeline& t) {
        return EscSeenOnlyAt(t.GreetingsTest(49), t.GreetingsTest(50));
      },
-     Ending::kStillRunning, 7500 * kNsPerMs,
+     Ending::kStillRunning, 55 * kNsPerSecond,
      [](const SceneTimeline& t, const IntroRun& run) {
        ASSERT_GT(run.reads.size(), 405u);
        ExpectReadTimesOfReference(run, 0, 251);
        ExpectReadValues(run, 0, 250, 0x00);
        EXPECT_EQ(run.reads[250].value, 0x01);
        ExpectReadValues(run, 251, 404, 0x81);
-       EXPECT_EQ(run.reads[251].time_ns - run.reads[250].time_ns, kPortAccessNs);
-       EXPECT_EQ(run.reads[252].time_ns - run.reads[251].time_ns, t.AfterGreetings(1) - t.AfterGreetings(0))
+       EXPECT_EQ(run.reads[251].time_ns - run.reads[250].time_ns, BackToBackReadsNs());
+       EXPECT_EQ(run.reads[252].time_ns - run.reads[251].time_ns, ReadsAroundTheFlashNs())
            << "the white flash is set between the two reads";
        const size_t pair = NextReadPair(run, 252);
        EXPECT_EQ(pair, run.reads.size()) << "no loop ends at a test any more";
        // Tests 253..402 are title frames 51..200; frame 201 is untested; then the greetings
        // composition.
-       EXPECT_EQ(run.reads[403].time_ns - run.reads[402].time_ns, t.PlainFrameNs());
-       EXPECT_EQ(run.reads[404].time_ns - run.reads[403].time_ns, t.GreetingsTest(1) - t.AfterFirstTitle());
-       for (size_t i = 254; i <= 402; ++i) {
-         ASSERT_EQ(run.reads[i].time_ns - run.reads[i - 1].time_ns, t.PlainFrameNs()) << "read " << i;
-       }
+       for (size_t i = 254; i <= 403; ++i) ExpectOneFrameApart(run, i, "title frames 52..201");
+       EXPECT_NEAR(static_cast<double>(run.reads[404].time_ns - run.reads[403].time_ns),
+                   static_cast<double>(t.GreetingsTest(1) - t.AfterFirstTitle()),
+                   static_cast<double>(t.LongestFrameNs() - t.ShortestFrameNs()));
      }},
 
     // Only the first read after the greetings loop sees Esc: no white flash (one palette
@@ -379,12 +394,14 @@ const Scenario kScenarios[] = {
        ExpectReadTimesOfReference(run, 0, 402);
        EXPECT_EQ(run.reads[401].value, 0x01);
        ExpectReadValues(run, 402, run.reads.size(), 0x81);
-       EXPECT_EQ(run.reads[402].time_ns - run.reads[401].time_ns, kPortAccessNs);
-       EXPECT_EQ(t.AfterGreetings(1) - t.AfterGreetings(0), 5 * kPortAccessNs)
+       EXPECT_EQ(run.reads[402].time_ns - run.reads[401].time_ns, BackToBackReadsNs());
+       EXPECT_EQ(t.AfterGreetings(1) - t.AfterGreetings(0), ReadsAroundTheFlashNs())
            << "the flash: index and three components";
-       EXPECT_EQ(run.reads[403].time_ns - run.reads[402].time_ns, t.SecondTitleTest(1) - t.AfterGreetings(1));
-       for (size_t i = 404; i < run.reads.size(); ++i) {
-         ASSERT_EQ(run.reads[i].time_ns - run.reads[i - 1].time_ns, t.PlainFrameNs()) << "read " << i;
+       // From then on the same work as without keys, one palette write earlier.
+       const std::vector<PortSample>& reference = ReferenceRun().reads;
+       for (size_t i = 403; i < run.reads.size() && i < reference.size(); ++i) {
+         ASSERT_EQ(run.reads[i].time_ns - run.reads[i - 1].time_ns, reference[i].time_ns - reference[i - 1].time_ns)
+             << "read " << i;
        }
      }},
 
@@ -392,7 +409,7 @@ const Scenario kScenarios[] = {
     // background that darkens together with the yellow of entry 63.
     {"OnlyTheSecondReadAfterGreetingsSeesEsc",
      [](const SceneTimeline& t) {
-       return std::vector<KeyAction>{{t.AfterGreetings(0) + 5 * kHalfPortAccessNs, "down", "esc"}};
+       return std::vector<KeyAction>{{Midway(t.AfterGreetings(0), t.AfterGreetings(1)), "down", "esc"}};
      },
      Ending::kCredit, kUntilEndNs,
      [](const SceneTimeline&, const IntroRun& run) {
@@ -412,7 +429,7 @@ const Scenario kScenarios[] = {
        EXPECT_LE(PaletteColor(middle, 0).red, 45);
      },
      [](const SceneTimeline& t) {
-       return std::vector<uint64_t>{t.AfterGreetings(1) + 15 * kNsPerMs, t.AfterGreetings(1) + 500 * kNsPerMs};
+       return std::vector<uint64_t>{t.AfterGreetings(1) + 15 * kNsPerMs, t.AfterGreetings(1) + 30 * t.MedianFrameNs()};
      }},
 
     {"BothReadsAfterGreetingsSeeEsc",
@@ -423,7 +440,7 @@ const Scenario kScenarios[] = {
      [](const SceneTimeline&, const IntroRun& run) {
        ASSERT_EQ(run.reads.size(), 403u);
        ExpectReadValues(run, 401, 403, 0x01);
-       EXPECT_EQ(run.reads[402].time_ns - run.reads[401].time_ns, kPortAccessNs) << "no flash between the reads";
+       EXPECT_EQ(run.reads[402].time_ns - run.reads[401].time_ns, BackToBackReadsNs()) << "no flash between the reads";
        for (size_t i = 0; i < 2; ++i) {
          const IndexedImage image = run.Screenshot(i);
          EXPECT_EQ(PaletteColor(image, 0), (Rgb{0, 0, 0})) << "screenshot " << i;
@@ -431,7 +448,7 @@ const Scenario kScenarios[] = {
        }
      },
      [](const SceneTimeline& t) {
-       return std::vector<uint64_t>{t.AfterGreetings(0) + 15 * kNsPerMs, t.AfterGreetings(0) + 500 * kNsPerMs};
+       return std::vector<uint64_t>{t.AfterGreetings(0) + 15 * kNsPerMs, t.AfterGreetings(0) + 30 * t.MedianFrameNs()};
      }},
 
     // Later title passes show their palette from the first frame on.
@@ -464,7 +481,8 @@ const Scenario kScenarios[] = {
        ExpectReadTimesOfReference(run, 0, 101);
        ASSERT_FALSE(run.trace.empty());
        EXPECT_EQ(run.trace.back().mode, 0x13u) << "the break leaves mode 13h";
-       EXPECT_LT(run.trace.back().time_ns, run.reads.back().time_ns + 15 * kNsPerMs) << "no fade-out ran";
+       // The break is acted on at once; the screen left shows in the refresh or two after it.
+       EXPECT_LT(run.trace.back().time_ns, run.reads.back().time_ns + 30 * kNsPerMs) << "no fade-out ran";
        ExpectBiosTextInGraphicsMode(run.Screenshot(0), 0, 0, "^C", 7);
      },
      [](const SceneTimeline&) { return std::vector<uint64_t>{kUntilEndNs}; }},
@@ -481,7 +499,7 @@ const Scenario kScenarios[] = {
        ExpectCycleEndsAtTitleTest(run, 100);
        const std::vector<TraceEntry> graphics = GraphicsRefreshes(run, 0, UINT64_MAX);
        ASSERT_FALSE(graphics.empty());
-       EXPECT_GE(graphics.back().time_ns, run.reads.back().time_ns + 62 * t.FadeFrameNs()) << "the whole fade-out";
+       EXPECT_GE(graphics.back().time_ns, run.reads.back().time_ns + 62 * t.ShortestFrameNs()) << "the whole fade-out";
        ASSERT_FALSE(run.trace.empty());
        EXPECT_EQ(run.trace.back().mode, 0x03u);
        const IndexedImage left = run.Screenshot(0);

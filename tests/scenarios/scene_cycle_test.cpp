@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "tests/scenarios/scene_checks.h"
 #include "tests/scenarios/scene_timeline.h"
@@ -10,7 +11,8 @@
 namespace {
 
 // One Esc test per frame, none in the frame that ends a loop by count, one read after the
-// title loop and two after the greetings loop; only the first title pass fades in.
+// title loop and two after the greetings loop. A frame's length follows the pixels its light
+// reaches; the compositions take several frames' time.
 TEST(SceneCycleTest, EscTestsOfARunWithoutKeys) {
   const IntroRun& run = ReferenceRun();
   EXPECT_EQ(run.exit_status, 124) << "the intro runs until Esc is held";
@@ -19,27 +21,23 @@ TEST(SceneCycleTest, EscTestsOfARunWithoutKeys) {
   for (const PortSample& read : run.reads) ASSERT_EQ(read.value, 0x00) << "at " << read.time_ns;
 
   const SceneTimeline& t = Reference();
-  const uint64_t fade = t.FadeFrameNs();
-  const uint64_t plain = t.PlainFrameNs();
-  EXPECT_GT(fade, plain) << "a fade-in step costs 256 DAC reads and writes";
-  for (int k = 2; k <= 63; ++k) EXPECT_EQ(t.FirstTitleTest(k) - t.FirstTitleTest(k - 1), fade) << "title frame " << k;
-  for (int k = 64; k <= 200; ++k)
-    EXPECT_EQ(t.FirstTitleTest(k) - t.FirstTitleTest(k - 1), plain) << "title frame " << k;
-  EXPECT_EQ(t.AfterFirstTitle() - t.FirstTitleTest(200), plain) << "frame 201 ends the loop untested";
-
-  // The greetings composition copies its bands to the screen before the first frame.
-  EXPECT_GT(t.GreetingsTest(1) - t.AfterFirstTitle(), 2 * plain);
-  for (int k = 2; k <= 200; ++k)
-    EXPECT_EQ(t.GreetingsTest(k) - t.GreetingsTest(k - 1), plain) << "greetings frame " << k;
-  EXPECT_EQ(t.AfterGreetings(0) - t.GreetingsTest(200), plain) << "frame 201 ends the loop untested";
-  EXPECT_LT(t.AfterGreetings(1) - t.AfterGreetings(0), plain / 100) << "the two reads follow each other";
-
-  // A later title pass composes without blacking out and runs without fade-in steps.
-  EXPECT_GT(t.SecondTitleTest(1) - t.AfterGreetings(1), plain);
-  EXPECT_LT(t.SecondTitleTest(1) - t.AfterGreetings(1), plain + kNsPerMs);
+  const uint64_t shortest = t.ShortestFrameNs(), longest = t.LongestFrameNs();
+  EXPECT_LT(longest, shortest + shortest / 2) << "frames differ only in the light's pixels";
+  const auto expect_one_frame = [&](uint64_t gap, const std::string& what) {
+    EXPECT_GE(gap, shortest * 9 / 10) << what;
+    EXPECT_LE(gap, longest * 11 / 10) << what;
+  };
+  for (int k = 2; k <= 200; ++k) expect_one_frame(t.GreetingsTest(k) - t.GreetingsTest(k - 1), "greetings frame " + std::to_string(k));
+  expect_one_frame(t.AfterFirstTitle() - t.FirstTitleTest(200), "frame 201 ends the title loop untested");
+  expect_one_frame(t.AfterGreetings(0) - t.GreetingsTest(200), "frame 201 ends the greetings loop untested");
   for (int k = 2; 402 + k < static_cast<int>(run.reads.size()); ++k) {
-    EXPECT_EQ(t.SecondTitleTest(k) - t.SecondTitleTest(k - 1), plain) << "second title frame " << k;
+    expect_one_frame(t.SecondTitleTest(k) - t.SecondTitleTest(k - 1), "second title frame " + std::to_string(k));
   }
+  // The two reads after the greetings loop have the white flash between them, nothing else.
+  EXPECT_EQ(t.AfterGreetings(1) - t.AfterGreetings(0), ReadsAroundTheFlashNs());
+  // Each scene's composition comes before its first frame.
+  EXPECT_GT(t.GreetingsTest(1) - t.AfterFirstTitle(), longest + 2 * shortest);
+  EXPECT_GT(t.SecondTitleTest(1) - t.AfterGreetings(1), longest + 2 * shortest);
 }
 
 std::string Seconds(uint64_t ns) {
@@ -56,7 +54,7 @@ TEST(SceneCycleTest, LengthsAndPicturesOfAWholeRun) {
   const uint64_t esc_down = Midway(t.GreetingsTest(200), t.AfterGreetings(0));
   IntroRunRequest request;
   request.keys = {{esc_down, "down", "esc"}};
-  request.until_ns = 12 * kNsPerSecond;
+  request.until_ns = 90 * kNsPerSecond;
   request.screenshot_times_ns = {t.FirstTitleTest(2),  t.FirstTitleTest(33),
                                  t.FirstTitleTest(66), t.AfterFirstTitle() + 15 * kNsPerMs,
                                  t.GreetingsTest(100), request.until_ns};
@@ -85,23 +83,21 @@ TEST(SceneCycleTest, LengthsAndPicturesOfAWholeRun) {
   EXPECT_EQ(PaletteColor(greetings, 255), (Rgb{63, 63, 0})) << "entry 255 is not restored: the title's value";
   ExpectCreditOnTextScreen(run.Screenshot(5));
 
-  // Lengths. The first frame starts one fade-in frame before its test; the white flash
-  // comes right after the read that follows the title loop.
-  const uint64_t fade = t.FadeFrameNs(), plain = t.PlainFrameNs();
-  const uint64_t title_pass = t.AfterFirstTitle() - (t.FirstTitleTest(1) - fade);
-  EXPECT_EQ(title_pass, 63 * fade + 138 * plain);
+  // Lengths. The first title pass is counted from its first test on; the white flash comes
+  // right after the read that follows the title loop.
+  const uint64_t title_pass = t.AfterFirstTitle() - t.FirstTitleTest(1);
   const uint64_t greetings_pass = t.AfterGreetings(0) - t.AfterFirstTitle();
   const uint64_t text_mode = TextModeSwitchTime(run, run.reads.back().time_ns);
   ASSERT_NE(text_mode, 0u);
   const uint64_t fade_out = text_mode - run.reads.back().time_ns;
   // 63 frames, each with a fade-out step, then the BIOS mode set with its clear of the text
-  // memory; one frame more or less is a whole frame away.
-  EXPECT_GE(fade_out, 63 * fade);
-  EXPECT_LT(fade_out, 63 * fade + fade / 2);
+  // memory.
+  EXPECT_GE(fade_out, 63 * t.ShortestFrameNs());
+  EXPECT_LE(fade_out, 63 * t.LongestFrameNs());
 
-  const std::string lengths = "first title pass " + Seconds(title_pass) + ", greetings pass " +
-                              Seconds(greetings_pass) + ", fade-out " + Seconds(63 * fade) + " (to the text mode " +
-                              Seconds(fade_out) + "), whole run " + Seconds(run.trace.back().time_ns);
+  const std::string lengths = "first title pass " + Seconds(title_pass) + " from its first test, greetings pass " +
+                              Seconds(greetings_pass) + ", fade-out to the text mode " + Seconds(fade_out) +
+                              ", whole run " + Seconds(run.trace.back().time_ns);
   RecordProperty("emulated_lengths", lengths);
   std::cout << "intro lengths: " << lengths << "\n";
 }

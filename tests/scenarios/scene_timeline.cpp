@@ -1,5 +1,29 @@
 #include "tests/scenarios/scene_timeline.h"
 
+#include <algorithm>
+
+#include "pc/model/cycle_costs.h"
+
+const std::vector<uint64_t>& SceneTimeline::FrameLengths() const {
+  if (frame_lengths_.empty()) {
+    for (int frame = 2; frame <= 200; ++frame) frame_lengths_.push_back(FirstTitleTest(frame) - FirstTitleTest(frame - 1));
+    std::sort(frame_lengths_.begin(), frame_lengths_.end());
+  }
+  return frame_lengths_;
+}
+
+uint64_t BackToBackReadsNs() {
+  const uint64_t read_cycles = CostOfCall("EscapeHeld", PlatformCall::kIn).cycles +
+                               kScenarioCyclesPerMs / kPortReadDelayDivisor;
+  return read_cycles * kScenarioNsPerCycle;
+}
+
+uint64_t ReadsAroundTheFlashNs() {
+  const uint64_t write_cycles = CostOfCall("SetColor", PlatformCall::kOut).cycles +
+                                kScenarioCyclesPerMs / kPortWriteDelayDivisor;
+  return BackToBackReadsNs() + 4 * write_cycles * kScenarioNsPerCycle;
+}
+
 const IntroRun& ReferenceRun() {
   static const IntroRun run = [] {
     IntroRunRequest request;

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "pc/model/clock.h"
+#include "pc/model/cycle_costs.h"
 #include "pc/model/vga.h"
 
 namespace {
@@ -15,6 +17,18 @@ void RecordingHost::OnRefresh(const Frame& frame) {
   if (keep_frames) frames.push_back(frame);
 }
 
+MachineConfig NanosecondMachine() {
+  MachineConfig config;
+  config.cycles_per_ms = 1000000;
+  config.video_bus = VideoBus::kIsa;
+  return config;
+}
+
+uint64_t PortReadNs(const char* routine) {
+  const uint64_t cycles = CostOfCall(routine, PlatformCall::kIn).cycles + g_clock.port_read_cycles;
+  return cycles * kNsPer100Ms / g_clock.cycles_per_100ms;
+}
+
 RecordingHost& PowerOnForTest(const MachineConfig& config) {
   g_host = std::make_unique<RecordingHost>();
   PowerOn(config, g_host.get());
@@ -23,8 +37,6 @@ RecordingHost& PowerOnForTest(const MachineConfig& config) {
 
 Frame CurrentPicture() {
   Frame frame;
-  const VgaState saved = g_vga;
-  VgaRefresh(frame);
-  g_vga = saved;  // rendering for a test must not move the refresh schedule
+  VgaRenderPicture(frame);
   return frame;
 }

@@ -25,6 +25,13 @@ class RecordingHost : public MachineHost {
   std::vector<Frame> frames;  // every refresh, when keep_frames is set
 };
 
+// A machine whose CPU does one cycle a nanosecond (1000000 a millisecond), with an ISA bus:
+// every time in a test on it is a whole sum of the costs, with no remainder.
+MachineConfig NanosecondMachine();
+
+// The time the next In(port) from `routine` takes on the running machine, in ns (rounded down).
+uint64_t PortReadNs(const char* routine);
+
 // Powers the machine on with `config` and a fresh recording host.
 RecordingHost& PowerOnForTest(const MachineConfig& config = MachineConfig{});
 

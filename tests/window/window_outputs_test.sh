@@ -178,8 +178,10 @@ for stop in "${stops[@]}"; do
     err=$(cat "$dir/stderr")
     refreshes=$(wc -l <"$dir/trace.txt" 2>/dev/null || echo 0)
     if [[ $extension == gif ]]; then
+      # The font demo's picture is whole from its first refresh and never changes: one frame
+      # that lasts the run. identify fails on a broken file and then counts nothing.
       frames=$(identify "$dir/run.gif" 2>/dev/null | wc -l)
-      ((frames >= 2)) && valid=true || valid=false
+      ((frames >= 1)) && valid=true || valid=false
     else
       frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
         -of default=noprint_wrappers=1:nokey=1 "$dir/run.mp4" 2>/dev/null || echo none)
