@@ -469,20 +469,20 @@ def summary(cycles, refresh_hz, found_passes, flashes, realtime, work):
 
 
 def table(results):
-    lines = ["cycles | pass s | fps   | cycles/frame | flash s (refreshes) title, greetings | composition cycles title, greetings | realtime",
-             "-------|--------|-------|--------------|-------------------------------------|-------------------------------------|---------"]
+    lines = ["cycles | pass s | fps   | cycles/frame | flash s (refreshes): title, greetings | composition cycles: title, greetings | realtime",
+             "-------|--------|-------|--------------|---------------------------------------|--------------------------------------|---------"]
     for r in results:
         def flash(scene):
             refreshes = r.get(f"{scene}_flash_refreshes")
-            return "-" if refreshes is None else f"{refreshes / r['refresh_hz']:.3f} ({refreshes:g})"
+            return "-" if refreshes is None else f"{refreshes / r['refresh_hz']:.3f} ({refreshes:.1f})"
 
         def composition(scene):
             value = r.get(f"{scene}_composition_cycles")
             return "-" if value is None else f"{value / 1e6:.2f} M"
 
         lines.append(f"{r['cycles']:6d} | {r['pass_seconds']:6.2f} | {r['fps']:5.1f} | "
-                     f"{r['cycles_per_frame'] / 1e6:9.3f} M  | {flash('title'):>17}, {flash('greetings'):<17} | "
-                     f"{composition('title'):>17}, {composition('greetings'):<17} | {r['realtime'] * 100:5.0f} %")
+                     f"{r['cycles_per_frame'] / 1e6:9.3f} M  | {flash('title'):>18}, {flash('greetings'):<18} | "
+                     f"{composition('title'):>18}, {composition('greetings'):<17} | {r['realtime'] * 100:5.0f} %")
     return "\n".join(lines)
 
 
@@ -503,12 +503,14 @@ def main():
         parser.error("--passes and --cycles take positive numbers")
     results = []
     try:
+        if arguments.keep:
+            os.makedirs(arguments.keep, exist_ok=True)
         for cycles in arguments.cycles:
             results.append(measure(cycles, arguments.passes, arguments.dos_bin, arguments.display,
                                    arguments.timeout, arguments.keep, arguments.keep is not None))
             if not arguments.json:
                 print(f"measured {cycles}", file=sys.stderr)
-    except MeasureError as error:
+    except (MeasureError, OSError, subprocess.SubprocessError) as error:
         print(f"dosbox_speed: {error}", file=sys.stderr)
         return 1
     print(json.dumps(results if len(results) > 1 else results[0], indent=2) if arguments.json else table(results))
