@@ -23,10 +23,10 @@ set(CMAKE_CXX_FLAGS_INIT
 -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables -fno-unwind-tables \
 -fno-threadsafe-statics -fno-use-cxa-atexit -ffunction-sections -fdata-sections \
 -fno-delete-null-pointer-checks")
-# DOSBox's normal core spends one cycle on each instruction, so the build optimises for
-# instructions executed: -O2, whole-program inlining across files (-flto), and the
-# instruction choices of -mtune=generic (-mtune=i386 gives about 10 % more instructions in the
-# hot loops; -march=i386 still limits the code to the 386's instructions).
+# DOSBox's normal core spends one cycle on each instruction (prefixes are free), so the build
+# optimises for instructions executed: -O2, inlining across files (-flto), and the
+# instruction choices of -mtune=generic (-mtune=i386 costs about 7 % more instructions a
+# frame; -march=i386 still limits the code to the 386's instructions).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG -flto -frename-registers -mtune=generic" CACHE STRING
     "Optimisation of the DOS build")
 set(CMAKE_CXX_LINK_EXECUTABLE

@@ -1,9 +1,11 @@
 // Inline far-memory accessors for real-mode MS-DOS: reads go through FS, stores through GS,
 // so DS = ES = SS stay the program's data segment for the compiled code around them.
 //
-// Reads keep the segment in FS from one read to the next: a loop that reads one surface
-// loads FS once, and each read is a single instruction. Stores load GS every time; they are
-// fewer, and a load is as cheap as a test. Offsets wrap at 16 bits inside their segment.
+// FS keeps the segment of the last read: a read of the same segment loads nothing, and the
+// test of the remembered segment is shared by the reads that follow it with no store between
+// (one test a pixel in the renderer, for its four reads). Stores load GS every time: a load
+// costs less than the test. The offset becomes a 32-bit address the compiler forms itself
+// (a base register and a displacement), zero-extended, so it never leaves its segment.
 //
 // Far memory changes only through these accessors and the string moves of platform.cpp: no
 // device or interrupt writes a byte the program reads, so a read may be moved or merged like
@@ -17,9 +19,8 @@ inline uint8_t DosFarMemory;
 // The segment FS holds (the start-up sets FS to 0).
 inline uint16_t DosFsSegment;
 
-// The byte at `offset` as a memory operand, so that the compiler forms the address itself
-// (a base register and a displacement). Its type is no type of the program's variables, so
-// the operand aliases none of them.
+// The byte at `offset` as a memory operand. Its type is no type of the program's variables,
+// so the operand aliases none of them.
 struct DosFarByte {
   float never_accessed;
 };
@@ -27,8 +28,8 @@ inline const DosFarByte& DosFarOperand(uint16_t offset) {
   return *reinterpret_cast<const DosFarByte*>(static_cast<uintptr_t>(offset));
 }
 
-// The load of FS is volatile, which no instruction crosses; the read takes what FS holds as
-// an input, so it also stays behind the test that decides about the load.
+// The load of FS is volatile, which no instruction crosses; the read takes the remembered
+// segment as an input, so it also stays behind the test that decides about the load.
 inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   if (__builtin_expect(segment != DosFsSegment, 0)) {
     asm volatile("movw %0, %%fs" : : "r"(segment));
