@@ -28,7 +28,7 @@ set(CMAKE_CXX_FLAGS_INIT
 # instruction choices of -mtune=generic (-mtune=i386 costs about 7 % more instructions a
 # frame; -march=i386 still limits the code to the 386's instructions).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG -flto -frename-registers -mtune=generic" CACHE STRING
-    "Optimisation of the DOS build")
+    "Optimisation of the DOS build" FORCE)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -fuse-ld=bfd -nostdlib -nostartfiles -no-pie -Wl,--build-id=none \
 <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
