@@ -23,11 +23,26 @@ constexpr uint16_t kSurfaceBytes = 64000;
 inline uint8_t Height(uint16_t offset) { return PeekByte(HeightMap, offset); }
 
 // |difference| cut to its low 8 bits, then capped at 127.
-inline uint8_t Deviation(int16_t difference) {
+constexpr uint8_t DeviationOf(int16_t difference) {
   const int16_t magnitude = difference < 0 ? static_cast<int16_t>(-difference) : difference;
   const uint8_t low = static_cast<uint8_t>(magnitude);
   return low > kBrightest ? kBrightest : low;
 }
+
+// Every difference a lit pixel can meet: dx or dy within the window, minus a height
+// difference of two bytes.
+constexpr int16_t kLargestDifference = kWindow + 255;
+
+// DeviationOf for each of them, worked out by the compiler: a frame looks deviations up.
+struct DeviationTable {
+  uint8_t of[2 * kLargestDifference + 1];
+  constexpr DeviationTable() : of() {
+    for (int16_t d = -kLargestDifference; d <= kLargestDifference; ++d) of[d + kLargestDifference] = DeviationOf(d);
+  }
+};
+constexpr DeviationTable kDeviations;
+
+inline uint8_t Deviation(int16_t difference) { return kDeviations.of[difference + kLargestDifference]; }
 
 }  // namespace
 
@@ -51,9 +66,11 @@ void RenderBumpFrame() {
   for (int16_t x = 1; x <= 319; ++x) {
     const int16_t dx = static_cast<int16_t>(x - LightX);
     if (dx < -kWindow || dx > kWindow) continue;  // the whole column is outside the window
-    for (int16_t y = kFirstLitRow; y <= kLastLitRow; ++y) {
+    // Rows more than 129 rows from the light are not visited either.
+    const int16_t first_row = LightY - kWindow > kFirstLitRow ? static_cast<int16_t>(LightY - kWindow) : kFirstLitRow;
+    const int16_t last_row = LightY + kWindow < kLastLitRow ? static_cast<int16_t>(LightY + kWindow) : kLastLitRow;
+    for (int16_t y = first_row; y <= last_row; ++y) {
       const int16_t dy = static_cast<int16_t>(y - LightY);
-      if (dy < -kWindow || dy > kWindow) continue;
       const uint16_t o = static_cast<uint16_t>((static_cast<uint16_t>(y) << 6) + (static_cast<uint16_t>(y) << 8) + x);
       const int16_t nx = static_cast<int16_t>(Height(static_cast<uint16_t>(o + 1)) - Height(static_cast<uint16_t>(o - 1)));
       const int16_t ny = static_cast<int16_t>(Height(static_cast<uint16_t>(o + 320)) - Height(o));

@@ -64,6 +64,7 @@ void FillDwords(uint16_t segment, uint16_t offset, uint32_t value, uint16_t coun
                : "memory");
 }
 
+// The source goes through FS, which the far-memory reads then find holding it.
 void CopyDwords(uint16_t source_segment, uint16_t source_offset, uint16_t destination_segment,
                 uint16_t destination_offset, uint16_t count) {
   asm volatile(
@@ -71,6 +72,7 @@ void CopyDwords(uint16_t source_segment, uint16_t source_offset, uint16_t destin
       : "+S"(source_offset), "+D"(destination_offset), "+c"(count)
       : "r"(source_segment), "r"(destination_segment)
       : "memory");
+  DosFsSegment = source_segment;
 }
 
 void ConstantAddress(const void* data, uint16_t bytes, uint16_t& segment, uint16_t& offset) {

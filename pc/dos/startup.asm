@@ -36,6 +36,8 @@ _start:
         xor     eax, eax
         a32 rep stosb
         mov     [DosPspSegment], dx
+        ; FS = 0, as the far-memory reads' note of it (DosFsSegment, in .bss) says.
+        mov     fs, ax
 
         ; Give back all memory past the stack, so the heap can take it with function 48h.
         mov     es, dx
