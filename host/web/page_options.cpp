@@ -2,6 +2,7 @@
 #include "host/web/page_options.h"
 
 #include "host/common/key_script.h"
+#include "pc/model/machine_presets.h"
 
 namespace {
 
@@ -20,7 +21,27 @@ bool ReadSwitch(const QueryLookup& query, const char* name, bool& on, std::strin
   return true;
 }
 
+// Digits only, read as decimal, as the command line reads its numbers.
+bool ReadCycles(const std::string& value, uint32_t& cycles) {
+  if (value.empty() || value.size() > 7) return false;
+  uint32_t number = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (number < 100 || number > 2000000) return false;
+  cycles = number;
+  return true;
+}
+
 }  // namespace
+
+MachineConfig PageMachineConfig(const PageOptions& options) {
+  const MachinePreset* preset = options.machine.empty() ? &kDefaultMachine : FindMachinePreset(options.machine.c_str());
+  MachineConfig config = MachineConfigFor(preset != nullptr ? *preset : kDefaultMachine);
+  if (options.cycles_per_ms != 0) config.cycles_per_ms = options.cycles_per_ms;
+  return config;
+}
 
 bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string& error) {
   std::string value;
@@ -33,6 +54,18 @@ bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string
   }
   if (query("until", value) && !ParseSeconds(value, options.until_ns)) {
     error = "until=" + value + ": not a number of seconds";
+    return false;
+  }
+  if (query("machine", value)) {
+    if (FindMachinePreset(value.c_str()) == nullptr) {
+      error = "machine=" + value + ": not a machine; give one of";
+      for (const MachinePreset& preset : kMachinePresets) error += std::string(" ") + preset.name;
+      return false;
+    }
+    options.machine = value;
+  }
+  if (query("cycles", value) && !ReadCycles(value, options.cycles_per_ms)) {
+    error = "cycles=" + value + ": give a whole number of cycles a millisecond from 100 to 2000000";
     return false;
   }
   return ReadSwitch(query, "unpaced", options.unpaced, error) && ReadSwitch(query, "trace", options.trace, error);

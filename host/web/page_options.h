@@ -8,13 +8,19 @@
 #include <vector>
 
 #include "pc/model/keyboard.h"
+#include "pc/model/machine.h"
 
 struct PageOptions {
   std::vector<KeyEvent> key_events;  // keys=SCRIPT, as --keys
   uint64_t until_ns = UINT64_MAX;    // until=SECONDS, as --until
   bool unpaced = false;              // unpaced=1: as fast as the page allows
   bool trace = false;                // trace=1: the --trace lines in #trace
+  std::string machine;               // machine=NAME, as --machine (empty: the default machine)
+  uint32_t cycles_per_ms = 0;        // cycles=N, as --cycles (0: the machine's)
 };
+
+// The emulated machine that the options choose: machine=, then cycles=.
+MachineConfig PageMachineConfig(const PageOptions& options);
 
 // Gives the value of the query parameter `name`; false when the query does not have it.
 using QueryLookup = std::function<bool(const char* name, std::string& value)>;

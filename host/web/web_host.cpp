@@ -177,7 +177,7 @@ int RunWebPage(const ProgramInfo& program) {
     WebRunFailed(error.c_str());
     return kExitUsage;
   }
-  MachineConfig config;
+  MachineConfig config = PageMachineConfig(options);
   config.command = program.command;
   config.time_limit_ns = options.until_ns;
 

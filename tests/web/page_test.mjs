@@ -149,14 +149,18 @@ test('traces, console text and exit statuses equal the native headless runs', as
     { program: 'intro', keys: '3:down:esc', until: '5' },  // a run stopped by its time limit
     { program: 'fontdemo', keys: '2:tap:space' },
     { program: 'fontdemo', keys: '1.5:down:lctrl,1.6:tap:ctrl-break,1.8:up:lctrl' },  // ^C, 255
+    // Another machine, as --machine and --cycles choose it.
+    { program: 'intro', keys: '6:down:esc', machine: '486dx2-66', cycles: '20000' },
   ];
   for (const c of cases) {
-    await t.test(`${c.program} keys=${c.keys}${c.until ? ` until=${c.until}` : ''}`, async () => {
+    const machine = c.machine ? `&machine=${c.machine}&cycles=${c.cycles}` : '';
+    await t.test(`${c.program} keys=${c.keys}${c.until ? ` until=${c.until}` : ''}${machine}`, async () => {
       const trace = path.join(workDir, `${c.program}-trace.txt`);
       const until = c.until ? ['--until', c.until] : [];
-      const native = runNative(c.program, ['--keys', c.keys, '--trace', trace, ...until]);
+      const machineArgs = c.machine ? ['--machine', c.machine, '--cycles', c.cycles] : [];
+      const native = runNative(c.program, ['--keys', c.keys, '--trace', trace, ...until, ...machineArgs]);
       const { page, problems } = await openPage(
-        `${c.program}.html?keys=${c.keys}&unpaced=1&trace=1${c.until ? `&until=${c.until}` : ''}`);
+        `${c.program}.html?keys=${c.keys}&unpaced=1&trace=1${c.until ? `&until=${c.until}` : ''}${machine}`);
       const status = await waitForEnd(page);
       assert.equal(status, native.status === 124 ? 'stopped' : `exit ${native.status}`);
       assert.equal(await page.textContent('#console'), native.stdout);

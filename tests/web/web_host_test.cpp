@@ -14,6 +14,7 @@
 #include "host/web/web_keys.h"
 #include "host/window/window_keys.h"
 #include "pc/model/clock.h"
+#include "pc/model/machine_presets.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(PageOptions, ReadTheTestContractsParameters) {
 
   options = {};
   ASSERT_TRUE(ReadPageOptions(Query({{"keys", "2:tap:space,1:down:esc"}, {"until", "2.5"}, {"unpaced", "1"},
-                                     {"trace", ""}, {"machine", "anything"}}),
+                                     {"trace", ""}, {"machine", "486dx2-66"}, {"cycles", "020000"}}),
                               options, error))
       << error;
   ASSERT_EQ(options.key_events.size(), 3u);
@@ -198,6 +199,12 @@ TEST(PageOptions, ReadTheTestContractsParameters) {
   EXPECT_EQ(options.until_ns, 2500 * kMs);
   EXPECT_TRUE(options.unpaced);
   EXPECT_TRUE(options.trace);
+  EXPECT_EQ(options.machine, "486dx2-66");
+  EXPECT_EQ(options.cycles_per_ms, 20000u) << "decimal, as on the command line";
+  const MachineConfig config = PageMachineConfig(options);
+  EXPECT_EQ(config.cycles_per_ms, 20000u);
+  EXPECT_EQ(config.video_bus, VideoBus::kIsa) << "the 486's bus stays";
+  EXPECT_EQ(PageMachineConfig(PageOptions{}).cycles_per_ms, kDefaultMachine.cycles_per_ms);
 
   options = {};
   ASSERT_TRUE(ReadPageOptions(Query({{"unpaced", "0"}, {"trace", "0"}}), options, error));
@@ -216,6 +223,10 @@ TEST(PageOptions, RefuseABadValueWithOneLineNamingIt) {
       {{{"until", ""}}, "until=: not a number of seconds"},
       {{{"unpaced", "yes"}}, "unpaced=yes: give 1 or 0"},
       {{{"trace", "2"}}, "trace=2: give 1 or 0"},
+      {{{"machine", "8086"}}, "machine=8086: not a machine; give one of 386dx40 486dx2-66 pentium90 pentium133 fast"},
+      {{{"cycles", "99"}}, "cycles=99: give a whole number of cycles a millisecond from 100 to 2000000"},
+      {{{"cycles", "0x100"}}, "cycles=0x100: give a whole number of cycles a millisecond from 100 to 2000000"},
+      {{{"cycles", ""}}, "cycles=: give a whole number of cycles a millisecond from 100 to 2000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
