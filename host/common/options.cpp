@@ -207,10 +207,8 @@ std::string VideoBusNames() {
 }  // namespace
 
 MachineConfig MachineConfigFromOptions(const HostOptions& options) {
-  const MachinePreset* preset = options.machine.empty() ? &kDefaultMachine : FindMachinePreset(options.machine.c_str());
-  MachineConfig config = MachineConfigFor(preset != nullptr ? *preset : kDefaultMachine);
-  if (options.cycles_per_ms != 0) config.cycles_per_ms = options.cycles_per_ms;
-  if (const VideoBusInfo* bus = FindVideoBus(options.video_bus.c_str())) config.video_bus = bus->bus;
+  MachineConfig config =
+      ChooseMachine(options.machine.c_str(), options.cycles_per_ms, options.video_bus.c_str());
   config.speed_percent = options.speed_percent;
   return config;
 }

@@ -37,10 +37,7 @@ bool ReadCycles(const std::string& value, uint32_t& cycles) {
 }  // namespace
 
 MachineConfig PageMachineConfig(const PageOptions& options) {
-  const MachinePreset* preset = options.machine.empty() ? &kDefaultMachine : FindMachinePreset(options.machine.c_str());
-  MachineConfig config = MachineConfigFor(preset != nullptr ? *preset : kDefaultMachine);
-  if (options.cycles_per_ms != 0) config.cycles_per_ms = options.cycles_per_ms;
-  return config;
+  return ChooseMachine(options.machine.c_str(), options.cycles_per_ms, "");
 }
 
 bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string& error) {

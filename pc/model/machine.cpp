@@ -85,6 +85,14 @@ MachineConfig MachineConfigFor(const MachinePreset& preset) {
   return config;
 }
 
+MachineConfig ChooseMachine(const char* preset_name, uint32_t cycles_per_ms, const char* video_bus_name) {
+  const MachinePreset* preset = FindMachinePreset(preset_name);
+  MachineConfig config = MachineConfigFor(preset != nullptr ? *preset : kDefaultMachine);
+  if (cycles_per_ms != 0) config.cycles_per_ms = cycles_per_ms;
+  if (const VideoBusInfo* bus = FindVideoBus(video_bus_name)) config.video_bus = bus->bus;
+  return config;
+}
+
 void PowerOn(const MachineConfig& config, MachineHost* host) {
   // The host and the time limit come in with the program's start: the power-on and the prompt
   // are over before the program's time begins, whatever they cost.

@@ -43,6 +43,9 @@ struct RunResult {
 
 // The configuration of a named machine (kMachinePresets), with everything else at its default.
 MachineConfig MachineConfigFor(const MachinePreset& preset);
+// The preset of that name (empty or unknown: the default machine), then a CPU speed replacing
+// its own (0 keeps it) and a video bus by name replacing its own (empty or unknown keeps it).
+MachineConfig ChooseMachine(const char* preset_name, uint32_t cycles_per_ms, const char* video_bus_name);
 
 // Resets every device, loads the ROM and shows the DOS prompt with `config.command`.
 void PowerOn(const MachineConfig& config, MachineHost* host);
