@@ -6,7 +6,7 @@
 
 std::unique_ptr<Recorder> OpenGifRecorder(const std::string& path, int scale, std::string& error);
 std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::string& extension,
-                                            std::string& error);
+                                            const RecordSettings& settings, std::string& error);
 
 namespace {
 
@@ -33,7 +33,7 @@ std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordS
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == ".gif") return OpenGifRecorder(path, settings.gif_scale, error);
   if (extension == ".mp4" || extension == ".webm" || extension == ".mkv") {
-    return OpenVideoRecorder(path, extension, error);
+    return OpenVideoRecorder(path, extension, settings, error);
   }
   error = "cannot record " + path + ": the file name must end in .gif, .mp4, .webm or .mkv";
   return nullptr;

@@ -64,6 +64,21 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
       ->capture_default_str()
       ->check(CLI::Range(1, 2))
       ->type_name("N");
+  app.add_option_function<std::string>(
+         "--video-size",
+         [&options](const std::string& text) {
+           int width = 0, height = 0;
+           char x = 0, rest = 0;
+           if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
+               width < 160 || width > 7680 || height < 100 || height > 4320 || width % 2 != 0 || height % 2 != 0) {
+             throw CLI::ValidationError("--video-size", "\"" + text + "\" is not WIDTHxHEIGHT with even sizes from "
+                                                        "160x100 to 7680x4320");
+           }
+           options.video_width = width;
+           options.video_height = height;
+         },
+         "Video size; shown at 4:3 whatever the size (default 1600x1200, where every 320x200 pixel is a 5 x 6 block)")
+      ->type_name("WxH");
   app.add_option("--memory", options.memory_kb, "Conventional memory in KB")
       ->capture_default_str()
       ->check(CLI::Range(64, 640))

@@ -34,7 +34,8 @@ int ReportTimeLimit(const ProgramInfo& program, uint64_t limit_ns) {
 bool RunRecording::Open(const HostOptions& options) {
   if (options.record_path.empty()) return true;
   std::string error;
-  recorder_ = OpenRecorder(options.record_path, {options.record_start_ns, options.gif_scale}, error);
+  const RecordSettings settings = {options.record_start_ns, options.gif_scale, options.video_width, options.video_height};
+  recorder_ = OpenRecorder(options.record_path, settings, error);
   if (!recorder_) {
     std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
     return false;

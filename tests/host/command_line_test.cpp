@@ -40,6 +40,9 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--screenshot", "later.png"}, "later.png"},
       {{"--headless", "--rom-font", short_font}, "4095 bytes"},
       {{"--headless", "--rom-font", dir + "/missing.bin"}, "missing.bin"},
+      {{"--headless", "--video-size", "1601x1200"}, "1601x1200"},  // 4:2:0 needs even sizes
+      {{"--headless", "--video-size", "8000x6000"}, "8000x6000"},
+      {{"--headless", "--video-size", "1600x1200x"}, "1600x1200x"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {INTRO_BINARY};
