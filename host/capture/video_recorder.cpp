@@ -103,8 +103,9 @@ class VideoRecorder final : public Recorder {
 
 // Every container gets 4:3 display and BT.709 colours (what players assume for HD sizes).
 // .mp4 and .webm use 4:2:0, which browsers play: at 1600x1200 a column where two 5-wide
-// pixels meet shares its colour tint. .mkv keeps full colour (H.264 High 4:4:4). x264's
-// superfast preset: the slower ones took two to three times as long for a third less file.
+// pixels meet shares its colour tint. .mkv keeps full colour (H.264 High 4:4:4). x264 runs
+// its fastest preset with CABAC, B-frames and 8x8 transforms back on: the file size of the
+// superfast preset for two thirds of its time, and no deblocking filter to soften edges.
 std::vector<std::string> VideoArguments(const std::string& ffmpeg, const std::string& extension,
                                         const RecordSettings& settings, const std::string& output) {
   const std::string canvas = std::to_string(kCanvasWidth) + "x" + std::to_string(kCanvasHeight);
@@ -119,7 +120,8 @@ std::vector<std::string> VideoArguments(const std::string& ffmpeg, const std::st
     args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
                              "-b:v", "0", "-crf", "30"});
   } else {
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "superfast", "-tune", "animation", "-crf", "18"});
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-tune", "animation", "-x264-params",
+                             "cabac=1:bframes=3:8x8dct=1:partitions=i8x8,i4x4", "-crf", "18"});
   }
   if (extension == ".mp4") args.insert(args.end(), {"-movflags", "+faststart"});
   args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
