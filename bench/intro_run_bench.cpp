@@ -1,6 +1,7 @@
-// The intro's first cycle run headless in-process: fade, title pass, greetings pass, Esc
-// held once the second title pass has begun, the closing fade and the credit line. Reports
-// emulated seconds per wall second on the default machine and on DOSBox's 20000 cycles.
+// The intro run headless in-process: its first cycle (fade, title pass, greetings pass, Esc
+// held once the second title pass has begun, the closing fade and the credit line) on the
+// default machine and on DOSBox's 20000 cycles, and thirty seconds of its scene loop. Reports
+// emulated seconds per wall second: the speed of a headless run without captures.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,19 +28,21 @@ class FirstCycleHost final : public SilentHost {
   int passes_ended_ = 0;
 };
 
-void RunFirstCycles(benchmark::State& state, const MachineConfig& config) {
+// Runs the intro with a fresh Host each time, to its exit or to config's time limit.
+template <typename Host>
+void RunIntro(benchmark::State& state, const MachineConfig& config, RunEnd expected_end) {
   double emulated_s = 0;
   double wall_s = 0;
   for (auto _ : state) {
-    FirstCycleHost host;
+    Host host;
     ResetProgramVariables();
     PowerOn(config, &host);
     const auto started = std::chrono::steady_clock::now();
     const RunResult result = RunProgram(IntroMain);
     wall_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     emulated_s += static_cast<double>(result.time_ns) / 1e9;
-    if (result.end != RunEnd::kExited || result.status != 0) {
-      state.SkipWithError("the intro did not exit with code 0");
+    if (result.end != expected_end || (expected_end == RunEnd::kExited && result.status != 0)) {
+      state.SkipWithError("the intro did not end as expected");
       break;
     }
   }
@@ -47,15 +50,25 @@ void RunFirstCycles(benchmark::State& state, const MachineConfig& config) {
   state.counters["emulated_s_per_run"] = emulated_s / static_cast<double>(state.iterations());
 }
 
-void BM_IntroFirstCycle(benchmark::State& state) { RunFirstCycles(state, MachineConfig{}); }
+void BM_IntroFirstCycle(benchmark::State& state) {
+  RunIntro<FirstCycleHost>(state, MachineConfig{}, RunEnd::kExited);
+}
 BENCHMARK(BM_IntroFirstCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IntroFirstCycleAt20000Cycles(benchmark::State& state) {
   MachineConfig config;
   config.cycles_per_ms = 20000;
   config.video_bus = VideoBus::kNone;
-  RunFirstCycles(state, config);
+  RunIntro<FirstCycleHost>(state, config, RunEnd::kExited);
 }
 BENCHMARK(BM_IntroFirstCycleAt20000Cycles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Thirty seconds of the scene loop on the default machine: title and greetings passes.
+void BM_IntroThirtySeconds(benchmark::State& state) {
+  MachineConfig config;
+  config.time_limit_ns = 30000000000ULL;
+  RunIntro<SilentHost>(state, config, RunEnd::kTimeLimit);
+}
+BENCHMARK(BM_IntroThirtySeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

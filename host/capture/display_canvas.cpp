@@ -1,22 +1,47 @@
 // Mapping of the display's frames to the recording canvas and to 4:3 pictures.
 #include "host/capture/display_canvas.h"
 
+#include <cstring>
+
 #include "host/capture/capture.h"
+
+namespace {
+
+// The DAC index shown at canvas dot (x, y).
+inline uint8_t CanvasDot(const Frame& frame, int x, int y) {
+  if (frame.width == 320) return frame.pixels[(y / 2) * 320 + x / 2];
+  return frame.pixels[y * 720 + (x / 8) * 9 + x % 8];
+}
+
+}  // namespace
 
 void FrameToCanvas(const Frame& frame, std::vector<uint8_t>& canvas) {
   canvas.resize(static_cast<size_t>(kCanvasWidth) * kCanvasHeight);
-  if (frame.width == 320) {
-    for (int y = 0; y < kCanvasHeight; ++y) {
-      const uint8_t* row = &frame.pixels[(y / 2) * 320];
-      uint8_t* out = &canvas[static_cast<size_t>(y) * kCanvasWidth];
-      for (int x = 0; x < kCanvasWidth; ++x) out[x] = row[x / 2];
-    }
-    return;
-  }
   for (int y = 0; y < kCanvasHeight; ++y) {
-    const uint8_t* row = &frame.pixels[y * 720];
     uint8_t* out = &canvas[static_cast<size_t>(y) * kCanvasWidth];
-    for (int x = 0; x < kCanvasWidth; ++x) out[x] = row[(x / 8) * 9 + x % 8];
+    for (int x = 0; x < kCanvasWidth; ++x) out[x] = CanvasDot(frame, x, y);
+  }
+}
+
+void FrameToCanvasRgb(const Frame& frame, std::vector<uint8_t>& rgb) {
+  uint8_t colours[256][3];
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) colours[i][c] = DacTo8Bit(frame.dac[i * 3 + c]);
+  }
+  constexpr size_t kRowBytes = static_cast<size_t>(kCanvasWidth) * 3;
+  rgb.resize(kRowBytes * kCanvasHeight);
+  for (int y = 0; y < kCanvasHeight; ++y) {
+    uint8_t* out = &rgb[y * kRowBytes];
+    if (frame.width == 320 && y % 2 == 1) {  // a mode 13h line is scanned twice
+      std::memcpy(out, out - kRowBytes, kRowBytes);
+      continue;
+    }
+    for (int x = 0; x < kCanvasWidth; ++x, out += 3) {
+      const uint8_t* colour = colours[CanvasDot(frame, x, y)];
+      out[0] = colour[0];
+      out[1] = colour[1];
+      out[2] = colour[2];
+    }
   }
 }
 

@@ -14,6 +14,9 @@ constexpr int kCanvasHeight = 400;
 // The frame's DAC indexes on the canvas (640 * 400 bytes).
 void FrameToCanvas(const Frame& frame, std::vector<uint8_t>& canvas);
 
+// The canvas as 8-bit RGB (640 * 400 * 3 bytes), what a video recording hands its encoder.
+void FrameToCanvasRgb(const Frame& frame, std::vector<uint8_t>& rgb);
+
 // The same at half size, 320x200: mode 13h as it is, text mode with the brightest dot of
 // each 2 x 2 block of the canvas, so thin strokes of light text on a dark ground survive.
 void FrameToHalfCanvas(const Frame& frame, std::vector<uint8_t>& canvas);

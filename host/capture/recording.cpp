@@ -5,7 +5,7 @@
 #include <cctype>
 
 std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::string& extension,
-                                            std::string& error);
+                                            const RecordSettings& settings, std::string& error);
 
 namespace {
 
@@ -40,7 +40,7 @@ std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordS
     return OpenGifRecorder(std::move(file), settings.gif_scale, error);
   }
   if (extension == ".mp4" || extension == ".webm" || extension == ".mkv") {
-    return OpenVideoRecorder(path, extension, error);
+    return OpenVideoRecorder(path, extension, settings, error);
   }
   error = "cannot record " + path + ": the file name must end in .gif, .mp4, .webm or .mkv";
   return nullptr;

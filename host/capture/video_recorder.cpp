@@ -1,6 +1,7 @@
 // Video recording through an ffmpeg found on PATH: every refresh becomes one frame at the
 // display's own rate, so the video lasts exactly as long as the run in emulated time. Frames
-// go to ffmpeg as 4:3 RGB at 1600x1200, where each mode 13h pixel is a sharp 5 x 6 block.
+// go to ffmpeg as the small 640x400 RGB canvas; ffmpeg enlarges them with nearest-neighbour
+// scaling, so at 1600x1200 each mode 13h pixel is a sharp 5 x 6 block.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -24,7 +25,7 @@
 extern char** environ;
 
 std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::string& extension,
-                                            std::string& error);
+                                            const RecordSettings& settings, std::string& error);
 
 namespace {
 
@@ -58,7 +59,7 @@ class VideoRecorder final : public Recorder {
   }
 
   bool AddFrame(const Frame& frame, std::string& error) override {
-    FrameToAspectRgb(frame, rgb_);
+    FrameToCanvasRgb(frame, rgb_);
     size_t done = 0;
     while (done < rgb_.size()) {
       const ssize_t n = write(pipe_, rgb_.data() + done, rgb_.size() - done);
@@ -162,10 +163,42 @@ class VideoRecorder final : public Recorder {
   std::vector<uint8_t> rgb_;
 };
 
+// Every container gets 4:3 display and BT.709 colours (what players assume for HD sizes).
+// .mp4 and .webm use 4:2:0, which browsers play: at 1600x1200 a column where two 5-wide
+// pixels meet shares its colour tint. .mkv keeps full colour (H.264 High 4:4:4). x264 runs
+// its fastest preset with CABAC, B-frames and 8x8 transforms back on: the file size of the
+// superfast preset for two thirds of its time, and no deblocking filter to soften edges.
+std::vector<std::string> VideoArguments(const std::string& ffmpeg, const std::string& extension,
+                                        const RecordSettings& settings, const std::string& output) {
+  const std::string canvas = std::to_string(kCanvasWidth) + "x" + std::to_string(kCanvasHeight);
+  const std::string chroma = extension == ".mkv" ? "yuv444p" : "yuv420p";
+  const std::string filter = "scale=" + std::to_string(settings.video_width) + ":" +
+                             std::to_string(settings.video_height) +
+                             ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=" + chroma + ",setdar=4/3";
+  std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                   "-pix_fmt", "rgb24", "-video_size", canvas, "-framerate", "25175000/359200",
+                                   "-i", "-", "-vf", filter};
+  if (extension == ".webm") {
+    args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+                             "-b:v", "0", "-crf", "30"});
+  } else {
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-tune", "animation", "-x264-params",
+                             "cabac=1:bframes=3:8x8dct=1:partitions=i8x8,i4x4", "-crf", "18"});
+  }
+  if (extension == ".mp4") args.insert(args.end(), {"-movflags", "+faststart"});
+  // -xerror: a write that fails ends ffmpeg with a failure status (a Matroska file whose
+  // trailer found the disk full would otherwise end with status 0); -flush_packets: each
+  // frame reaches the file at once, so a full disk shows at that frame.
+  args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                           "-color_range", "tv", "-xerror", "-flush_packets", "1", "-f", MuxerFor(extension),
+                           output});
+  return args;
+}
+
 }  // namespace
 
 std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::string& extension,
-                                            std::string& error) {
+                                            const RecordSettings& settings, std::string& error) {
   const std::string ffmpeg = FindOnPath("ffmpeg");
   if (ffmpeg.empty()) {
     error = "recording " + path + " needs ffmpeg, which is not on PATH (install it, or record a .gif)";
@@ -176,27 +209,17 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
     error = file.error();
     return nullptr;
   }
-  const std::string size = std::to_string(kAspectWidth) + "x" + std::to_string(kAspectHeight);
-  std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                   "-pix_fmt", "rgb24", "-video_size", size, "-framerate", "25175000/359200",
-                                   "-i", "-"};
-  if (extension == ".webm") {
-    args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "0",
-                             "-crf", "30"});
-  } else {
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"});
-  }
-  // -xerror: a write that fails ends ffmpeg with a failure status (a Matroska file whose
-  // trailer found the disk full would otherwise end with status 0); -flush_packets: each
-  // frame reaches the file at once, so a full disk shows at that frame.
-  args.insert(args.end(), {"-pix_fmt", "yuv420p", "-xerror", "-flush_packets", "1", "-f", MuxerFor(extension),
-                           "/dev/fd/" + std::to_string(kFfmpegOutputFd)});
+  std::vector<std::string> args =
+      VideoArguments(ffmpeg, extension, settings, "/dev/fd/" + std::to_string(kFfmpegOutputFd));
   // Every descriptor here is close-on-exec: ffmpeg gets only the three below and the output.
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
     error = "cannot start ffmpeg: " + std::string(std::strerror(errno));
     return nullptr;
   }
+  // Room for a whole frame, so a frame is usually one write and one wake-up of ffmpeg (the
+  // system may refuse the size; the default pipe then does the same, only in more steps).
+  fcntl(pipe_fds[1], F_SETPIPE_SZ, kCanvasWidth * kCanvasHeight * 3);
   const int log = memfd_create("ffmpeg-log", MFD_CLOEXEC);
   // Above the descriptors the child's dup2 calls write over.
   const int output = fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 10);

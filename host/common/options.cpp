@@ -249,6 +249,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   CLI::Option* gif_scale = AddValue(app, values, "--gif-scale", "N",
                                     "With a .gif --record: 2 gives 640x400 (both modes exact), 1 gives 320x200 "
                                     "(small files) (default 2)");
+  CLI::Option* video_size = AddValue(app, values, "--video-size", "WxH",
+                                     "With a video --record: its size, even numbers from 160x100 to 7680x4320, "
+                                     "always shown at 4:3 (default 1600x1200, where every 320x200 pixel is a 5 x 6 "
+                                     "block)");
   CLI::Option* memory = AddValue(app, values, "--memory", "KB", "Conventional memory in KB, 64 to 640 (default 640)");
   CLI::Option* rom_font = AddValue(app, values, "--rom-font", "FILE",
                                    "A 4096-byte 8x16 glyph table replacing the built-in ROM font");
@@ -354,6 +358,22 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
                   Quoted(options.record_path));
     }
     options.gif_scale = static_cast<int>(scale);
+  }
+  if (given(video_size)) {
+    const std::string& text = value_of(video_size);
+    const size_t x = text.find('x');
+    uint32_t width = 0, height = 0;
+    std::string ignored;
+    if (x == std::string::npos || !ReadWholeNumber("--video-size", text.substr(0, x), "W", 160, 7680, width, ignored) ||
+        !ReadWholeNumber("--video-size", text.substr(x + 1), "H", 100, 4320, height, ignored) || width % 2 != 0 ||
+        height % 2 != 0) {
+      return fail("--video-size " + Quoted(text) + " is not WxH with even sizes from 160x100 to 7680x4320");
+    }
+    if (!given(record) || EndsInGif(options.record_path)) {
+      return fail("--video-size " + Quoted(text) + " needs a video --record (.mp4, .webm or .mkv)");
+    }
+    options.video_width = static_cast<int>(width);
+    options.video_height = static_cast<int>(height);
   }
   if (given(memory) && !ReadWholeNumber("--memory", value_of(memory), "KB", 64, 640, options.memory_kb, error)) {
     return fail(error);

@@ -24,6 +24,8 @@ struct HostOptions {
   std::string record_path;               // --record: .gif, or .mp4/.webm/.mkv through ffmpeg
   uint64_t record_start_ns = 0;          // --record-start
   int gif_scale = 2;                     // --gif-scale
+  int video_width = 1600;                // --video-size: a 320x200 pixel is a 5 x 6 block
+  int video_height = 1200;
   uint32_t memory_kb = 640;              // --memory
   std::string rom_font_path;             // --rom-font
   std::string machine;                   // --machine: a preset name (empty: the default)

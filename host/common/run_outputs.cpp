@@ -65,7 +65,9 @@ bool RunOutputs::Open() {
   if (!options_.trace_path.empty() && !trace_.Open(options_.trace_path)) return fail(trace_.error());
   if (!options_.port_log_path.empty() && !port_log_.Open(options_.port_log_path)) return fail(port_log_.error());
   if (!options_.record_path.empty()) {
-    recorder_ = OpenRecorder(options_.record_path, {options_.record_start_ns, options_.gif_scale}, error);
+    const RecordSettings settings = {options_.record_start_ns, options_.gif_scale, options_.video_width,
+                                     options_.video_height};
+    recorder_ = OpenRecorder(options_.record_path, settings, error);
     if (!recorder_) return fail(error);
   }
   pending_screenshots_ = options_.screenshots;

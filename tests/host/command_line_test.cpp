@@ -216,6 +216,12 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--machine", ""}, {"--machine has no value"}},
       {{"--headless", "--cycles", "5"}, {"--cycles \"5\""}},
       {{"--headless", "--video-bus", "vlb"}, {"--video-bus \"vlb\"", "isa"}},
+      {{"--headless", "--record", "a.mp4", "--video-size", "1601x1200"}, {"--video-size \"1601x1200\"", "even"}},
+      {{"--headless", "--record", "a.mp4", "--video-size", "1600"}, {"--video-size \"1600\""}},
+      {{"--headless", "--record", "a.mp4", "--video-size", "+640x400"}, {"--video-size \"+640x400\""}},
+      {{"--headless", "--record", "a.mp4", "--video-size", "80x50"}, {"--video-size \"80x50\""}},
+      {{"--headless", "--record", "a.gif", "--video-size", "640x480"}, {"needs a video --record"}},
+      {{"--headless", "--video-size", "640x480"}, {"needs a video --record"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {INTRO_BINARY};

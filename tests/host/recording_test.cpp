@@ -1,10 +1,12 @@
 // Recordings of headless runs: the GIF holds exactly the pictures the display showed, with
-// their palettes and timing; a video has the run's length and the 4:3 size; bad output paths
-// fail before anything runs and leave no partial file.
+// their palettes and timing; a video has one frame per refresh, is shown at 4:3 and shows the
+// captured pictures; bad output paths fail before anything runs and leave no partial file.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +17,7 @@
 #include "host/capture/png_file.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -114,24 +117,117 @@ TEST(Recording, TheGifHoldsThePicturesTheDisplayShowedWithTheirTiming) {
   EXPECT_NEAR(static_cast<double>(total), static_cast<double>(shown), 2.0);
 }
 
-TEST(Recording, AVideoLastsAsLongAsTheRunAtTheFourByThreeSize) {
+// The capture of a refresh as a video of width x height shows it: the 640x400 canvas in RGB,
+// enlarged by nearest neighbour, each video pixel taking the canvas dot under its centre; a
+// centre on the border of two dots (1600 wide) takes the left one, as ffmpeg's scaler does.
+std::vector<uint8_t> CaptureAtVideoSize(const std::string& png, int width, int height) {
+  const std::vector<uint8_t> canvas = CaptureOnCanvas(png);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int dot_x = ((2 * x + 1) * kCanvasWidth - 1) / (2 * width);
+      const int dot_y = ((2 * y + 1) * kCanvasHeight - 1) / (2 * height);
+      const size_t from = (static_cast<size_t>(dot_y) * kCanvasWidth + dot_x) * 3;
+      std::copy_n(&canvas[from], 3, &rgb[(static_cast<size_t>(y) * width + x) * 3]);
+    }
+  }
+  return rgb;
+}
+
+// Video frames `first` and `second` decoded to 8-bit RGB at the stored size, one after the other.
+std::vector<uint8_t> DecodeVideoFrames(const std::string& video, int first, int second, const std::string& dir) {
+  const std::string out = dir + "/frames.rgb";
+  const std::string select = "select=eq(n\\," + std::to_string(first) + ")+eq(n\\," + std::to_string(second) + ")";
+  const ProcessResult decode = RunProcess({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", video, "-vf", select,
+                                           "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", out});
+  EXPECT_EQ(decode.exit_status, 0) << decode.err;
+  const std::string bytes = ReadFileBytes(out);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string ProbeVideo(const std::string& video) {
+  const ProcessResult probe = RunProcess(
+      {"/usr/bin/ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+       "stream=codec_name,pix_fmt,width,height,display_aspect_ratio,color_space,nb_read_packets", "-of",
+       "default=noprint_wrappers=1", video});
+  EXPECT_EQ(probe.exit_status, 0) << probe.err;
+  return probe.out;
+}
+
+// A lossy encoder moves most channel values by a few steps; a wrong frame, a blurring scaler or
+// a colour matrix that the player does not expect moves many of them by more than 8.
+void ExpectCloseTo(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& expected, double far_share_limit) {
+  ASSERT_EQ(decoded.size(), expected.size());
+  double sum = 0;
+  size_t far = 0;
+  for (size_t i = 0; i < decoded.size(); ++i) {
+    const int error = std::abs(decoded[i] - expected[i]);
+    sum += error;
+    far += error > 8 ? 1 : 0;
+  }
+  const double mean = sum / static_cast<double>(decoded.size());
+  const double far_share = static_cast<double>(far) / static_cast<double>(decoded.size());
+  EXPECT_LT(mean, 2.0);
+  EXPECT_LT(far_share, far_share_limit) << "mean error " << mean;
+}
+
+struct VideoCase {
+  const char* name;
+  const char* file;
+  const char* size;  // --video-size, or nullptr for the default
+  int width;
+  int height;
+  const char* codec;
+  const char* pix_fmt;  // browsers play 4:2:0; .mkv keeps full colour
+};
+
+class VideoRecording : public testing::TestWithParam<VideoCase> {};
+
+TEST_P(VideoRecording, ShowsEveryRefreshAtFourByThreeAsTheCapturesShowIt) {
   if (access("/usr/bin/ffmpeg", X_OK) != 0 || access("/usr/bin/ffprobe", X_OK) != 0) {
     GTEST_SKIP() << "ffmpeg and ffprobe are not installed: the video recording is not checked";
   }
+  const VideoCase& c = GetParam();
   const std::string dir = MakeTempDir("record-video");
-  const ProcessResult run = RunProcess(
-      {FONTDEMO_BINARY, "--headless", "--keys", "1.9:tap:space", "--record", dir + "/run.mp4", "--trace", dir + "/t"});
-  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string video = dir + "/" + c.file;
+  std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--until", "1.8",          "--record",
+                                   video,        "--frames",   dir + "/frames", "--trace", dir + "/t"};
+  if (c.size != nullptr) argv.insert(argv.end(), {"--video-size", c.size});
+  const ProcessResult run = RunProcess(argv);
+  ASSERT_EQ(run.exit_status, 124) << run.err;
   const size_t refreshes = ReadTrace(dir + "/t").size();
-  const ProcessResult probe =
-      RunProcess({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                  "stream=width,height,nb_read_frames", "-of", "default=noprint_wrappers=1", dir + "/run.mp4"});
-  ASSERT_EQ(probe.exit_status, 0) << probe.err;
-  EXPECT_NE(probe.out.find("width=1600"), std::string::npos) << probe.out;
-  EXPECT_NE(probe.out.find("height=1200"), std::string::npos) << probe.out;
-  EXPECT_NE(probe.out.find("nb_read_frames=" + std::to_string(refreshes)), std::string::npos)
-      << probe.out << " for " << refreshes << " refreshes at 70.086 a second";
+  const std::string probe = ProbeVideo(video);
+  for (const std::string& line :
+       {"codec_name=" + std::string(c.codec), "pix_fmt=" + std::string(c.pix_fmt), "width=" + std::to_string(c.width),
+        "height=" + std::to_string(c.height), std::string("display_aspect_ratio=4:3"), std::string("color_space=bt709"),
+        "nb_read_packets=" + std::to_string(refreshes)}) {
+    EXPECT_NE(probe.find(line + "\n"), std::string::npos) << line << " in\n" << probe;
+  }
+  // The DOS prompt in text mode: flat, so hardly a value is far off unless a scaler blurred the
+  // glyph edges. Then a title frame in mode 13h, where the encoder smooths the textured ground.
+  const struct {
+    int refresh;
+    double far_share_limit;
+  } checks[] = {{30, 0.0002}, {120, 0.04}};
+  const std::vector<uint8_t> decoded = DecodeVideoFrames(video, checks[0].refresh, checks[1].refresh, dir);
+  const size_t frame_bytes = static_cast<size_t>(c.width) * c.height * 3;
+  ASSERT_EQ(decoded.size(), 2 * frame_bytes);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("refresh " + std::to_string(checks[i].refresh));
+    char name[32];
+    std::snprintf(name, sizeof name, "/frames/%06d.png", checks[i].refresh);
+    const auto begin = decoded.begin() + static_cast<std::ptrdiff_t>(i * frame_bytes);
+    ExpectCloseTo(std::vector<uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(frame_bytes)),
+                  CaptureAtVideoSize(dir + name, c.width, c.height), checks[i].far_share_limit);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, VideoRecording,
+    testing::Values(VideoCase{"mp4", "run.mp4", nullptr, 1600, 1200, "h264", "yuv420p"},
+                    VideoCase{"mkv", "run.mkv", "1280x800", 1280, 800, "h264", "yuv444p"},  // stored wide, shown 4:3
+                    VideoCase{"webm", "run.webm", "1280x960", 1280, 960, "vp9", "yuv420p"}),  // whole display widths
+    [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
 
 TEST(Recording, WithoutFfmpegAVideoIsRefusedBeforeAnythingRuns) {
   const std::string dir = MakeTempDir("record-no-ffmpeg");
