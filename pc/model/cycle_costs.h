@@ -23,8 +23,9 @@
 //  3. Check against INTRO.EXE in DOSBox: bench/dosbox_speed.py --cycles N --passes 2 --json at
 //     N = 8000, 20000 and 40000 beside build/release/bin/scene_timing --cycles N, and put
 //     DOSBox's figures into tests/scenarios/dosbox_timing_test.cpp.
-// With this table the intro needs 1.04 M cycles a frame and 2.86 M (title) and 2.97 M
-// (greetings) a composition; DOSBox 0.74 measures 1.04 M, 2.85 M and 2.97 M.
+// With this table the intro needs 1.04 M cycles a frame (passes of 26.0-26.2 s at 8000) and a
+// composition lasts 25 refreshes (title, 2.86 M cycles) and 26 (greetings, 2.97 M) at 8000;
+// DOSBox 0.74 measures 26.21 s, 25 and 26 refreshes.
 #pragma once
 
 #include <cstddef>
