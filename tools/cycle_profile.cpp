@@ -76,7 +76,7 @@ struct TextUse {
 };
 
 void PrintTexts(const char* scene, const TextUse* texts, int count, const uint8_t* font) {
-  long reads = 0, bits = 0, pixels = 0;
+  long reads = 0, bits = 0, pixel_rows = 0, pixels = 0;
   for (int t = 0; t < count; ++t) {
     const size_t length = std::strlen(texts[t].text);
     long set = 0;
@@ -85,9 +85,11 @@ void PrintTexts(const char* scene, const TextUse* texts, int count, const uint8_
     }
     reads += 128 * static_cast<long>(length);
     bits += set;
+    pixel_rows += set * texts[t].scale;
     pixels += set * texts[t].scale * texts[t].scale;
   }
-  std::printf("%s texts: %ld glyph row reads, %ld bits set, %ld pixels\n", scene, reads, bits, pixels);
+  std::printf("%s texts: %ld glyph row reads, %ld bits set, %ld pixel rows, %ld pixels\n", scene, reads, bits,
+              pixel_rows, pixels);
 }
 
 }  // namespace

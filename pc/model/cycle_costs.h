@@ -11,18 +11,21 @@
 // SmoothRun almost nothing), so the table is keyed by the routine: the compiler passes the
 // calling routine's name (__builtin_FUNCTION) and folds the lookup into a constant.
 //
-// Derived from the DOS build of commit 1fbfc4f (cmake --preset dos && cmake --build --preset
-// dos; addresses are in build/dos/bin/intro.elf). After a change of the DOS build's code:
+// Derived from the DOS build of commit 043477f (cmake --preset dos && cmake --build --preset
+// dos; build/dos/bin/intro.elf), whose per-operation counts docs/dos-build-costs.md lists.
+// After a change of the DOS build's code:
 //  1. scripts/instruction_counts.py build/dos/bin/intro.elf ROUTINE lists a routine's basic
 //     blocks; ... ROUTINE FROM-TO ... sums the instructions of address ranges. Attribute each
-//     routine's paths to the calls in them, as the comments below do.
+//     loop's paths to the calls in them, as the comments below do (most loops are inlined
+//     into DosProgramEntry).
 //  2. build/release/bin/cycle_profile counts what the averages rest on (the pixels in the
-//     light's window, the branches taken, the columns and rows skipped, the texts' set bits).
-//  3. Check against INTRO.EXE in DOSBox: ../shared/tools/dosbox-speed/measure.py at
-//     cycles=fixed 8000, 20000 and 40000 beside build/release/bin/scene_timing --cycles N, and
-//     put DOSBox's figures into tests/scenarios/dosbox_timing_test.cpp.
-// With this table the intro needs 2.30 M cycles a frame and 5.4 M a composition; DOSBox 0.74
-// measures 2.31 M and 5.4 M, and the passes agree within 1 % and the flashes within a refresh.
+//     light's window, the lit ones, the columns, the texts' set bits and pixel rows).
+//  3. Check against INTRO.EXE in DOSBox: bench/dosbox_speed.py --cycles N --passes 2 --json at
+//     N = 8000, 20000 and 40000 beside build/release/bin/scene_timing --cycles N, and put
+//     DOSBox's figures into tests/scenarios/dosbox_timing_test.cpp.
+// With this table the intro needs 1.04 M cycles a frame (passes of 26.0-26.2 s at 8000) and a
+// composition lasts 25 refreshes (title, 2.86 M cycles) and 26 (greetings, 2.97 M) at 8000;
+// DOSBox 0.74 measures 26.21 s, 25 and 26 refreshes.
 #pragma once
 
 #include <cstddef>
@@ -54,69 +57,70 @@ constexpr uint32_t kPortWriteDelayDivisor = 1365;
 
 // clang-format off
 constexpr RoutineCost kRoutineCosts[] = {
-  // RenderBumpFrame reads HeightMap four times for each pixel in the light's window. A pixel
-  // costs 52 instructions (row test 5bb-5de: 10; pixel 5e2-68b without its optional blocks:
-  // 38; loop tail 6ac-6be: 4) and 4.07 more on average (642-64f and 668-673, 4 each, when
-  // dx-nx or dy-ny is negative; 656 and 67a, 1 each, when its low byte is 128 or more;
-  // counted over the first six scene passes): 56.07, so 14 a read.
-  {"Height", PlatformCall::kPeekByte, 14},
-  // A lit pixel: the call 68d-6a8 (8) and PutPixel 10f5-111f without the clipped exit (13).
-  {"PutPixel", PlatformCall::kPokeByte, 21},
-  // SmoothRun: 11f8-1251, 27 a byte for four reads and one store.
-  {"SmoothRun", PlatformCall::kPeekByte, 5},
-  {"SmoothRun", PlatformCall::kPokeByte, 7},
-  // NoiseFill: c4f-c5b and c7d-c83, 9 an offset; a zero byte adds c5d-c78 (8) and
-  // RandomBelow c0c-c2f (10).
-  {"NoiseFill", PlatformCall::kPeekByte, 9},
-  {"NoiseFill", PlatformCall::kPokeByte, 18},
-  // DrawText reads the glyph row once per bit: 1406-1439 and 1499-14ac, 19, plus 17 per
-  // character (13cb-1401, 14b0-14ba) and 11 per glyph row (13bf-13c8, 13cb-13d4, 14bd-14ca),
-  // shared out. A set bit adds 2 + 10 sy + 30 sx sy (143b-1497) for its sx x sy pixels, of
-  // which PutPixel's store above carries 21 a pixel. Over the intro's texts (with the built-in
-  // ROM font: the title's 9344 reads find 1971 set bits, 7651 pixels; the greetings' 14976 find
-  // 3079, 9133 pixels) the rest comes to 32.3 a read in the title and 30.5 in the greetings.
-  {"DrawText", PlatformCall::kPeekByte, 31},
-  // HorizontalLine with an odd count, as the intro's (319): entry to the first store
-  // 1261-12cf with the count test (37), the end test 12ed-12ef (2), the exit 1329-1333 (6);
-  // each further word 12ed-131f and 1323-1327 (10).
-  {"HorizontalLine", PlatformCall::kPokeByte, 45},
-  {"HorizontalLine", PlatformCall::kPokeWord, 10},
-  // ClearSurface 1121-1156 (14) and FillDwords 155-17c without its rep stosd (14).
-  {"ClearSurface", PlatformCall::kFillDwords, 28},
-  // FillRun runs once a frame and carries the frame's fixed work: FillRun 6de-74b on its
-  // unclipped path (30), FillDwords (14), ShowFrame 758-798 (16), the frame loop in IntroMain
-  // (9), RenderBumpFrame's entry and exit (25), its column loop (58a-5b2 and 6c2-6cb: 14 for
-  // each of the 242.7 columns in the light's window, 12 for each of the 76.3 outside) and the
-  // rows it skips outside the window (10 + 4 for each of 241 a frame), averages of the first
-  // six scene passes.
-  {"FillRun", PlatformCall::kFillDwords, 7781},
-  // CopySurface 1158-1189 (14) and CopyDwords 17e-1b1 without its rep movsd (18).
-  {"CopySurface", PlatformCall::kCopyDwords, 32},
-  // EscapeHeld 79a-7b7 (10), In 1b3-1c0 (6) and the call and test in IntroMain (3).
-  {"EscapeHeld", PlatformCall::kIn, 19},
-  // WaitRetrace: one pass of its loop 14e6-14fc (6) and In (6).
-  {"WaitRetrace", PlatformCall::kIn, 12},
-  // GetColor 15a4-160c (22), Out 1c2-1d3 (7), three In (18) and its callers' loops (about 12):
-  // 59 for its four port accesses.
-  {"GetColor", PlatformCall::kOut, 14},
-  {"GetColor", PlatformCall::kIn, 15},
-  // SetColor 151a-15a1 (37), four Out (28) and its callers' loops (about 11): 76.
-  {"SetColor", PlatformCall::kOut, 19},
+  // RenderBumpFrame reads HeightMap four times for each pixel in the light's window, which
+  // costs 29 instructions (docs/dos-build-costs.md): 7 a read, and the 29th in FillRun below.
+  {"Height", PlatformCall::kPeekByte, 7},
+  // A lit pixel costs 2.5 more (31 and 32 in the two halves of the unrolled loop); the half
+  // cycle over is taken off FillRun below. DrawText's pixels count it too.
+  {"PutPixel", PlatformCall::kPokeByte, 3},
+  // SmoothRun: 54 instructions for four bytes, each four reads and a store: 13.5 a byte,
+  // charged as 14 (over the compositions' 122560 bytes 61 k too many, against the noise
+  // fills' 40 k too few below).
+  {"SmoothRun", PlatformCall::kPeekByte, 3},
+  {"SmoothRun", PlatformCall::kPokeByte, 2},
+  // The noise fills are inlined at each call: a zero byte costs 14 with RandomBelow (16 in
+  // the band fills), another byte 8 (9 in the band fills); charged as HeightMap's.
+  {"NoiseFill", PlatformCall::kPeekByte, 8},
+  {"NoiseFill", PlatformCall::kPokeByte, 6},
+  // DrawText: a clear glyph bit costs 14, a set one 20 + sy (8 + 9 sx) for its sx x sy
+  // pixels, each character of a glyph row 23. Over the intro's texts (build/release/bin/
+  // cycle_profile, the built-in ROM font: the title's 9344 bit reads find 1971 set bits,
+  // 3099 pixel rows and 7651 pixels, in 1168 character rows; the greetings' 14976 find 3079,
+  // 5097 and 9133 in 1872) that is 263 k and 394 k; less PutPixel's 3 a pixel it comes to
+  // 25.7 a read in the title and 24.5 in the greetings.
+  {"DrawText", PlatformCall::kPeekByte, 25},
+  // HorizontalLine (its own routine, the word loop unrolled eight times): about 40 for the
+  // entry, the clipping tests, the odd byte and the exit; 6 for each further word.
+  {"HorizontalLine", PlatformCall::kPokeByte, 40},
+  {"HorizontalLine", PlatformCall::kPokeWord, 6},
+  // The clear's rep stosd, 10 a call.
+  {"ClearSurface", PlatformCall::kFillDwords, 10},
+  // FillRun runs once a frame and carries the frame's fixed work: its own 10, RenderBumpFrame's
+  // 35 a call, its columns (52 for each of the 242.7 inside the light's window, 10 for each of
+  // the 76.3 outside) and what the per-pixel figures above leave out (1 for each of 32765
+  // pixels in the window, less 0.5 for each of 20396 lit ones): averages of the first six
+  // scene passes (cycle_profile).
+  {"FillRun", PlatformCall::kFillDwords, 35994},
+  // The copy's rep movsd, 12 a call.
+  {"CopySurface", PlatformCall::kCopyDwords, 12},
+  // The frame loop and the port 60h read: about 20.
+  {"EscapeHeld", PlatformCall::kIn, 20},
+  // WaitRetrace: 4 a read of 3DAh.
+  {"WaitRetrace", PlatformCall::kIn, 4},
+  // The palette loops are inlined into their callers: per entry SavePalette 14 (out, 3 in),
+  // RestorePalette 14, SetTitleRamps 13, BlackOutPalette 10 (out, 3 out), and the fade steps
+  // 29 to 38 for both. GetColor 14 an entry, SetColor 16.
+  {"GetColor", PlatformCall::kOut, 2},
+  {"GetColor", PlatformCall::kIn, 4},
+  {"SetColor", PlatformCall::kOut, 4},
 };
 // clang-format on
 
-// Calls from routines the table does not name (tests, tools): the platform routine alone.
+// Calls from routines the table does not name (tests, tools): the platform operation alone,
+// inlined as in the loops above.
 constexpr uint32_t kDefaultCycles[static_cast<int>(PlatformCall::kCount)] = {
-    4,   // PeekByte: the offset's zero extension, the segment load and the read
-    4,   // PokeByte
-    4,   // PokeWord
-    14,  // FillDwords 155-17c without its rep stosd
-    18,  // CopyDwords 17e-1b1 without its rep movsd
-    6,   // In 1b3-1c0
-    7,   // Out 1c2-1d3
+    3,   // PeekByte: the offset and the read, the segment kept in a register
+    3,   // PokeByte: the segment load, the offset and the store
+    3,   // PokeWord
+    10,  // FillDwords without its rep stosd
+    12,  // CopyDwords without its rep movsd
+    4,   // In
+    4,   // Out
 };
 
-// Calls that only one routine makes, or that cost next to nothing against a frame.
+// Calls that only one routine makes, or that cost next to nothing against a frame. These are
+// still the counts of the build of commit 1fbfc4f (addresses there), whose code for them
+// changed little; they run once a run or once a pass.
 // Sine and Cosine: 436-443 and 445-452 (6 each); RoundHalfAway 454-4a8 (27 on average); each
 // with a quarter of BuildLightPath's loop 4bb-533 (28).
 constexpr uint32_t kSineCycles = 13;
@@ -191,6 +195,6 @@ constexpr bool EachRoutineCallOnce() {
   return true;
 }
 static_assert(EachRoutineCallOnce(), "one figure per routine and call");
-static_assert(CostOfCall("Height", PlatformCall::kPeekByte).cycles == 14, "a routine's own figure");
-static_assert(CostOfCall("Height", PlatformCall::kPokeByte).cycles == 4, "other calls of a named routine");
-static_assert(CostOfCall("TestBody", PlatformCall::kIn).cycles == 6, "an unnamed routine");
+static_assert(CostOfCall("Height", PlatformCall::kPeekByte).cycles == 7, "a routine's own figure");
+static_assert(CostOfCall("Height", PlatformCall::kPokeByte).cycles == 3, "other calls of a named routine");
+static_assert(CostOfCall("TestBody", PlatformCall::kIn).cycles == 4, "an unnamed routine");

@@ -43,9 +43,10 @@ constexpr MachinePreset kMachinePresets[] = {
      "a late-1990s machine (Pentium II 300 at about one instruction a clock) with a PCI VGA"},
 };
 
-// A Pentium of 1995: with the DOS build at about 0.8 M cycles a frame the intro holds the
-// display rate here (0.8 M / 88700 = 9.0 ms, plus 1.0 ms for the copy on the bus, against a
-// 14.27 ms refresh), where a Pentium 90 with a PCI bus would need 14.3 ms, just too long.
+// A Pentium of 1995, the slowest preset on which the intro holds the display rate: the DOS
+// build's 1.04 M cycles a frame take 11.7 ms at 88700, plus 1.0 ms for the copy on the PCI
+// bus, inside a 14.27 ms refresh (scene_timing --machine pentium133: 201 frames in 2.54 s,
+// 79 a second), where a Pentium 90 needs 18.3 ms (55 frames a second).
 inline constexpr const MachinePreset& kDefaultMachine = kMachinePresets[3];
 
 // The preset or bus of that name, or nullptr.

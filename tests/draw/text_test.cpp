@@ -2,6 +2,7 @@
 // current glyph table, the table read in place through FontSegment:FontOffset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -276,11 +277,15 @@ TEST_F(TextTest, UseRomFontDrawsWhateverFontTheAdapterHolds) {
   EXPECT_EQ(ReadSurface(kSurface), expected);
 }
 
-// At 1% machine speed a refresh comes every 640 or so stores to video memory, so the frames
-// taken while DrawText writes to Screen show how far it has got.
+// On a slow machine a refresh comes every few hundred stores to video memory, so the frames
+// taken while DrawText writes to Screen show how far it has got. The display builds each line
+// when the beam reaches it, so a frame's lines show the drawing as far as it had got then:
+// each pixel row holds the first stores of the order that fall in it, and the point reached
+// never goes back from one row to the next.
 TEST(TextStoreOrderTest, StoresGoRowByRowAcrossTheWholeString) {
   MachineConfig config;
-  config.speed_percent = 1;
+  config.cycles_per_ms = 3000;
+  config.speed_percent = 10;
   RecordingHost& host = PowerOnForTest(config);
   InstallGlyphTable(kFontSegment, 0, MakeGlyphTable(7));
   FontSegment = kFontSegment;
@@ -300,17 +305,30 @@ TEST(TextStoreOrderTest, StoresGoRowByRowAcrossTheWholeString) {
         for (int i = 1; i <= kScale; ++i)
           for (int j = 1; j <= kScale; ++j)
             order.push_back(Offset(kX + 8 * kScale * k + kScale * s + j, kY + kScale * q + i));
+  // Each pixel row's positions in the order, first to last.
+  std::vector<std::vector<size_t>> row_order(200);
+  for (size_t n = 0; n < order.size(); ++n) row_order[order[n] / 320].push_back(n);
 
   int partial_frames = 0;
   for (const Frame& frame : host.frames) {
-    std::set<int> ink;
-    for (int i = 0; i < kSurfaceBytes; ++i) {
-      if (frame.pixels[i] == kInk) ink.insert(i);
-    }
-    if (ink.empty() || ink.size() == order.size()) continue;
+    size_t inked = 0;
+    for (const int offset : order) inked += frame.pixels[offset] == kInk;
+    if (inked == 0 || inked == order.size()) continue;
     ++partial_frames;
-    SCOPED_TRACE("frame " + std::to_string(frame.number) + " with " + std::to_string(ink.size()) + " pixels");
-    EXPECT_EQ(ink, std::set<int>(order.begin(), order.begin() + static_cast<long>(ink.size())));
+    SCOPED_TRACE("frame " + std::to_string(frame.number) + " with " + std::to_string(inked) + " pixels");
+    size_t reached = 0;  // stores made before the beam reached the rows so far
+    for (int row = 0; row < 200; ++row) {
+      const std::vector<size_t>& positions = row_order[row];
+      size_t shown = 0;
+      while (shown < positions.size() && frame.pixels[order[positions[shown]]] == kInk) ++shown;
+      for (size_t n = shown; n < positions.size(); ++n) {
+        EXPECT_NE(frame.pixels[order[positions[n]]], kInk) << "row " << row << ": a store out of order";
+      }
+      if (shown > 0) reached = std::max(reached, positions[shown - 1] + 1);
+      if (shown < positions.size()) {
+        EXPECT_LE(reached, positions[shown]) << "row " << row << " shows less than a row above it";
+      }
+    }
   }
   EXPECT_GE(partial_frames, 3);
   EXPECT_EQ(ReadSurface(Screen), [&] {

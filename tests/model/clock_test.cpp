@@ -20,23 +20,24 @@ MachineConfig MachineOf(uint32_t cycles_per_ms, uint32_t speed_percent = 100) {
   return config;
 }
 
-// A million reads of 4 cycles: 4000000 cycles, whatever fraction of a nanosecond each one is.
+// A million reads of 3 cycles: 3000000 cycles, whatever fraction of a nanosecond each one is.
 TEST(ClockTest, CyclesTurnIntoTimeWithoutDrift) {
   struct Case {
     uint32_t cycles_per_ms, speed_percent;
     uint64_t expected_ns;
   };
   const Case cases[] = {
-      {3000, 100, 1333333333},  // 4000000 / 3000 ms
-      {88700, 100, 45095828},   // 4000000 / 88700 ms, 45.0958286 ms
-      {8000, 50, 1000000000},   // half of 8000 a millisecond
-      {8000, 400, 125000000},
+      {3000, 100, 1000000000},  // 3000000 / 3000 ms
+      {88700, 100, 33821871},   // 3000000 / 88700 ms, 33.8218715 ms
+      {8000, 50, 750000000},    // half of 8000 a millisecond
+      {8000, 400, 93750000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cycles_per_ms << " cycles a ms at " << c.speed_percent << "%");
     PowerOnForTest(MachineOf(c.cycles_per_ms, c.speed_percent));
     const uint64_t start_ns = NowNs();
     for (int i = 0; i < 1000000; ++i) (void)PeekByte(kScratch, static_cast<uint16_t>(i));
+    static_assert(kDefaultCycles[static_cast<int>(PlatformCall::kPeekByte)] == 3, "a read outside the cost table");
     EXPECT_EQ(NowNs() - start_ns, c.expected_ns);
   }
 }

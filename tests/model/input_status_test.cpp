@@ -155,14 +155,16 @@ struct PortCostCase {
 
 // A port access waits as DOSBox's IO delay does: N/1024 cycles for a read and N/1365 for a
 // write at N cycles a millisecond (about 1 us and 0.75 us), after the calling routine's own
-// instructions (6 for In and 7 for Out outside the cost table), whatever the port.
+// instructions (kDefaultCycles outside the cost table), whatever the port.
 TEST(PortAccessTest, EveryPortAccessWaitsForTheIsaBus) {
   struct Machine {
     uint32_t cycles_per_ms;
     uint64_t read_ns, write_ns;
   };
-  const Machine machines[] = {{1000000, 976 + 6, 732 + 7},  // a cycle a nanosecond
-                              {8000, 1625, 1500}};          // (7 + 6) and (5 + 7) cycles of 125 ns
+  constexpr uint32_t kIn = kDefaultCycles[static_cast<int>(PlatformCall::kIn)];
+  constexpr uint32_t kOut = kDefaultCycles[static_cast<int>(PlatformCall::kOut)];
+  const Machine machines[] = {{1000000, 976 + kIn, 732 + kOut},  // a cycle a nanosecond
+                              {8000, (7 + kIn) * 125, (5 + kOut) * 125}};  // cycles of 125 ns
   const PortCostCase cases[] = {
       {"input status", false, 0x3DA}, {"keyboard data", false, 0x60}, {"keyboard status", false, 0x64},
       {"DAC data read", false, 0x3C9}, {"DAC data write", true, 0x3C9}, {"DAC write index", true, 0x3C8},

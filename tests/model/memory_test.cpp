@@ -203,8 +203,9 @@ constexpr StoreCostCase kStoreCostCases[] = {
 };
 
 // What stores cost on a machine of one cycle a nanosecond: the CPU's cycles (a rep movsd or
-// rep stosd one a dword after the call's 18 or 14, a single store 4 when no routine of the
-// cost table makes it), and in video memory the bus time of each byte as well.
+// rep stosd one a dword after the call's own cycles, a single store its own, when no routine
+// of the cost table makes them), and in video memory the bus time of each byte as well.
+constexpr uint64_t kCallCycles(PlatformCall call) { return kDefaultCycles[static_cast<int>(call)]; }
 struct BusCase {
   VideoBus bus;
   uint64_t byte_ps;
@@ -221,10 +222,10 @@ TEST(MemoryCostTest, AScreenfulCopiedOrFilledCostsItsDwordsAndTheBusTimeOfVideoM
       const uint64_t bus_ns = c.video ? 64000 * bus.byte_ps / 1000 : 0;
       const uint64_t copy_start = NowNs();
       CopyDwords(0x5000, 0x0000, c.segment, 0x0000, 16000);
-      EXPECT_EQ(NowNs() - copy_start, 18 + 16000 + bus_ns);
+      EXPECT_EQ(NowNs() - copy_start, kCallCycles(PlatformCall::kCopyDwords) + 16000 + bus_ns);
       const uint64_t fill_start = NowNs();
       FillDwords(c.segment, 0x0000, 0, 16000);
-      EXPECT_EQ(NowNs() - fill_start, 14 + 16000 + bus_ns);
+      EXPECT_EQ(NowNs() - fill_start, kCallCycles(PlatformCall::kFillDwords) + 16000 + bus_ns);
     }
   }
 }
@@ -243,11 +244,11 @@ TEST(MemoryCostTest, SingleStoresCostTheirCyclesAndTheBusTimeOfVideoMemory) {
     SCOPED_TRACE(c.name);
     const uint64_t start = NowNs();
     for (uint16_t i = 0; i < 1000; ++i) PokeByte(c.segment, static_cast<uint16_t>(0x1000 + i), 1);
-    EXPECT_EQ(NowNs() - start, 1000 * 4 + (c.video ? 1000 * 222 : 0));
+    EXPECT_EQ(NowNs() - start, 1000 * kCallCycles(PlatformCall::kPokeByte) + (c.video ? 1000 * 222 : 0));
   }
   const uint64_t start = NowNs();
   for (uint16_t i = 0; i < 1000; ++i) (void)PeekByte(0xA000, i);
-  EXPECT_EQ(NowNs() - start, 1000 * 4) << "reads cost no bus time";
+  EXPECT_EQ(NowNs() - start, 1000 * kCallCycles(PlatformCall::kPeekByte)) << "reads cost no bus time";
 }
 
 TEST_F(MemoryTest, ConstantTablesLieInMemoryAtAStableAddress) {

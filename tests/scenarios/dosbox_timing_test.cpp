@@ -3,8 +3,8 @@
 // in DOSBox (within 10 %) and its flashes as many refreshes (within one).
 //
 // DOSBox 0.74 figures of the DOS build the table was counted from, with
-//   DOSBIN=build/dos/bin ../shared/tools/dosbox-speed/measure.py --cycles N --display :76 --out DIR
-// (normal core, svga_s3): the mean of the passes timed after the first flash, and of the
+//   bench/dosbox_speed.py --cycles N --passes 4 --json
+// (normal core, cycles=fixed N): the mean of the passes timed after the first flash, and of the
 // flashes before the greetings and before the title. Re-measure them with the table.
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ struct DosBoxTiming {
 };
 
 constexpr DosBoxTiming kDosBox[] = {
-    {8000, 57.59, 0.695, 0.670},
-    {20000, 23.07, 0.285, 0.270},
-    {40000, 11.556, 0.140, 0.131},
+    {8000, 26.21, 0.371, 0.357},
+    {20000, 10.49, 0.147, 0.136},
+    {40000, 5.24, 0.076, 0.071},
 };
 
 TEST(DosBoxTiming, PassesAndFlashesLastAsInDosBoxAtTheSameCycles) {

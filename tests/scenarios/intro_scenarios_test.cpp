@@ -346,14 +346,14 @@ const Scenario kScenarios[] = {
      [](const SceneTimeline& t) {
        return EscSeenOnlyAt(t.FirstTitleTest(39), t.FirstTitleTest(40));
      },
-     Ending::kStillRunning, 45 * kNsPerSecond,
+     Ending::kStillRunning, 20 * kNsPerSecond,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(40, run); }, nullptr, true},
 
     {"FirstTitleCutAtFrame100",
      [](const SceneTimeline& t) {
        return EscSeenOnlyAt(t.FirstTitleTest(99), t.FirstTitleTest(100));
      },
-     Ending::kStillRunning, 45 * kNsPerSecond,
+     Ending::kStillRunning, 20 * kNsPerSecond,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(100, run); }, nullptr, true},
 
     // The greetings loop cut at frame 50 with Esc gone before the first read after it: the
@@ -362,7 +362,7 @@ const Scenario kScenarios[] = {
      [](const SceneTimeline& t) {
        return EscSeenOnlyAt(t.GreetingsTest(49), t.GreetingsTest(50));
      },
-     Ending::kStillRunning, 55 * kNsPerSecond,
+     Ending::kStillRunning, 25 * kNsPerSecond,
      [](const SceneTimeline& t, const IntroRun& run) {
        ASSERT_GT(run.reads.size(), 405u);
        ExpectReadTimesOfReference(run, 0, 251);

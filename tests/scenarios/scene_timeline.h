@@ -46,6 +46,6 @@ inline uint64_t Midway(uint64_t a, uint64_t b) { return a + (b - a) / 2; }
 
 // The run without keys, made once per test process: up to a few frames into the second
 // title pass.
-constexpr uint64_t kReferenceUntilNs = 52 * kNsPerSecond;
+constexpr uint64_t kReferenceUntilNs = 24 * kNsPerSecond;
 const IntroRun& ReferenceRun();
 const SceneTimeline& Reference();
