@@ -46,9 +46,14 @@ void ScheduleRefresh() {
 
 uint8_t InputStatus1() {
   g_vga.attribute_flip_flop_data = false;
-  const uint64_t dot = DotsSinceEpoch(g_clock.now_ns) % FrameDots();
-  const uint32_t line = static_cast<uint32_t>(dot / CurrentTiming().horizontal_total_dots);
-  const uint32_t column = static_cast<uint32_t>(dot % CurrentTiming().horizontal_total_dots);
+  // A frame's dots fit 32 bits, and so do the dots since the epoch for the first minutes:
+  // 32-bit divisions, which are cheaper, whenever they give the same.
+  const uint64_t dots = DotsSinceEpoch(g_clock.now_ns);
+  const uint32_t frame_dots = static_cast<uint32_t>(FrameDots());
+  const uint32_t dot = dots <= UINT32_MAX ? static_cast<uint32_t>(dots) % frame_dots : static_cast<uint32_t>(dots % frame_dots);
+  const uint32_t line_dots = CurrentTiming().horizontal_total_dots;
+  const uint32_t line = dot / line_dots;
+  const uint32_t column = dot % line_dots;
   uint8_t status = 0;
   if (line >= kActiveLines || column >= CurrentTiming().horizontal_display_dots) status |= kStatusDisplayDisabled;
   if (line >= kRetraceStartLine && line < kRetraceEndLine) status |= kStatusVerticalRetrace;
