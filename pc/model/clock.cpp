@@ -28,9 +28,16 @@ void UpdateCyclesToEvent() {
   } else if (g_clock.next_event_ns != UINT64_MAX) {
     uint64_t span_ns = g_clock.next_event_ns - g_clock.now_ns;
     if (span_ns > kLongestStepNs) span_ns = kLongestStepNs;
-    // The fewest cycles c with (c x 10^8 + remainder) / cycles_per_100ms >= span_ns.
-    const Wide needed = Wide{span_ns} * g_clock.cycles_per_100ms - g_clock.cycle_remainder;
-    to_event = static_cast<uint64_t>((needed + kNsPer100Ms - 1) / kNsPer100Ms);
+    // The fewest cycles c with (c x 10^8 + remainder) / cycles_per_100ms >= span_ns. The
+    // remainder is below cycles_per_100ms, so needed is positive; it fits 64 bits but for
+    // rates far beyond any machine.
+    uint64_t product;
+    if (!__builtin_mul_overflow(span_ns, g_clock.cycles_per_100ms, &product) && product <= UINT64_MAX - kNsPer100Ms) {
+      to_event = (product - g_clock.cycle_remainder + kNsPer100Ms - 1) / kNsPer100Ms;
+    } else {
+      const Wide needed = Wide{span_ns} * g_clock.cycles_per_100ms - g_clock.cycle_remainder;
+      to_event = static_cast<uint64_t>((needed + kNsPer100Ms - 1) / kNsPer100Ms);
+    }
   }
   g_clock.cycle_allowance = static_cast<int64_t>(to_event) - 1;
   g_clock.cycles_left = g_clock.cycle_allowance - static_cast<int64_t>(pending);
@@ -59,10 +66,20 @@ void SetMachineSpeedPercent(uint32_t percent) {
 void SettleCycles() {
   const uint64_t pending = PendingCycles();
   if (pending == 0) return;
-  const Wide total = Wide{pending} * kNsPer100Ms + g_clock.cycle_remainder;
   g_clock.cycles_left = g_clock.cycle_allowance;
-  g_clock.cycle_remainder = static_cast<uint64_t>(total % g_clock.cycles_per_100ms);
-  AdvanceClockTo(g_clock.now_ns + static_cast<uint64_t>(total / g_clock.cycles_per_100ms));
+  // Pending cycles stay below a second's worth, so the total fits 64 bits on any machine.
+  uint64_t total;
+  uint64_t ns;
+  if (!__builtin_mul_overflow(pending, kNsPer100Ms, &total) &&
+      !__builtin_add_overflow(total, g_clock.cycle_remainder, &total)) {
+    ns = total / g_clock.cycles_per_100ms;
+    g_clock.cycle_remainder = total % g_clock.cycles_per_100ms;
+  } else {
+    const Wide wide_total = Wide{pending} * kNsPer100Ms + g_clock.cycle_remainder;
+    ns = static_cast<uint64_t>(wide_total / g_clock.cycles_per_100ms);
+    g_clock.cycle_remainder = static_cast<uint64_t>(wide_total % g_clock.cycles_per_100ms);
+  }
+  AdvanceClockTo(g_clock.now_ns + ns);
 }
 
 void AdvanceClockTo(uint64_t target_ns) {

@@ -44,15 +44,25 @@ void ScheduleRefresh() {
   g_vga.next_refresh_ns = DotsToNs(refresh_dots);
 }
 
-uint8_t InputStatus1() {
-  g_vga.attribute_flip_flop_data = false;
-  const uint64_t dot = DotsSinceEpoch(g_clock.now_ns) % FrameDots();
-  const uint32_t line = static_cast<uint32_t>(dot / CurrentTiming().horizontal_total_dots);
-  const uint32_t column = static_cast<uint32_t>(dot % CurrentTiming().horizontal_total_dots);
+// The status at `now_ns` in a mode of the given timing: every division by a constant, which
+// the compiler turns into multiplications (the wait for the retrace reads this in a loop).
+template <const VgaTiming& kTiming>
+uint8_t StatusAt(uint64_t now_ns) {
+  constexpr uint64_t kFrameDots = static_cast<uint64_t>(kVerticalTotalLines) * kTiming.horizontal_total_dots;
+  const uint64_t dots = (now_ns - g_vga.epoch_ns) * kTiming.dot_clock_khz / 1000000;
+  const uint32_t dot = static_cast<uint32_t>(dots % kFrameDots);
+  const uint32_t line = dot / kTiming.horizontal_total_dots;
+  const uint32_t column = dot % kTiming.horizontal_total_dots;
   uint8_t status = 0;
-  if (line >= kActiveLines || column >= CurrentTiming().horizontal_display_dots) status |= kStatusDisplayDisabled;
+  if (line >= kActiveLines || column >= kTiming.horizontal_display_dots) status |= kStatusDisplayDisabled;
   if (line >= kRetraceStartLine && line < kRetraceEndLine) status |= kStatusVerticalRetrace;
   return status;
+}
+
+uint8_t InputStatus1() {
+  g_vga.attribute_flip_flop_data = false;
+  return g_vga.mode == VideoMode::kGraphics320x200 ? StatusAt<kTiming320x200>(g_clock.now_ns)
+                                                   : StatusAt<kTiming80x25>(g_clock.now_ns);
 }
 
 uint8_t ReadDacData() {
@@ -81,14 +91,17 @@ void WriteDacData(uint8_t value) {
 void RenderGraphicsLines(Frame& frame, uint32_t first, uint32_t last) {
   const uint8_t* video = &g_memory[kGraphicsMemoryStart];
   const uint8_t mask = g_vga.pel_mask;
-  for (uint32_t row = (first + 1) / 2; row * 2 < last; ++row) {
-    const uint8_t* source = video + row * 320;
-    uint8_t* target = &frame.pixels[row * 320];
-    if (mask == 0xFF) {
-      std::memcpy(target, source, 320);
-    } else {
-      for (int x = 0; x < 320; ++x) target[x] = source[x] & mask;
-    }
+  const uint32_t first_row = (first + 1) / 2;
+  const uint32_t end_row = (last + 1) / 2;  // the first row not started before line `last`
+  if (end_row <= first_row) return;
+  // The rows lie one after another in memory and in the frame: one block move.
+  const uint8_t* source = video + first_row * 320;
+  uint8_t* target = &frame.pixels[first_row * 320];
+  const uint32_t bytes = (end_row - first_row) * 320;
+  if (mask == 0xFF) {
+    std::memcpy(target, source, bytes);
+  } else {
+    for (uint32_t i = 0; i < bytes; ++i) target[i] = source[i] & mask;
   }
 }
 
