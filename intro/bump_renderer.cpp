@@ -20,6 +20,9 @@ constexpr int16_t kLastLitRow = 160;
 constexpr uint8_t kBrightest = 127;
 constexpr uint16_t kSurfaceBytes = 64000;
 
+// y * 64 + y * 256, for the band's rows, which are never negative.
+inline int32_t RowOffset(int16_t y) { return (static_cast<int32_t>(y) << 6) + (static_cast<int32_t>(y) << 8); }
+
 inline uint8_t Height(uint16_t offset) { return PeekByte(HeightMap, offset); }
 
 // |difference| cut to its low 8 bits, then capped at 127.
@@ -42,8 +45,6 @@ struct DeviationTable {
 };
 constexpr DeviationTable kDeviations;
 
-inline uint8_t Deviation(int16_t difference) { return kDeviations.of[difference + kLargestDifference]; }
-
 }  // namespace
 
 // Sine and cosine are evaluated here only; frames use the tables.
@@ -63,21 +64,26 @@ void RenderBumpFrame() {
   }
   LightX = LightPathX[PathIndex];
   LightY = LightPathY[PathIndex];
+  // Rows more than 129 rows from the light are not visited.
+  const int16_t first_row = LightY - kWindow > kFirstLitRow ? static_cast<int16_t>(LightY - kWindow) : kFirstLitRow;
+  const int16_t last_row = LightY + kWindow < kLastLitRow ? static_cast<int16_t>(LightY + kWindow) : kLastLitRow;
   for (int16_t x = 1; x <= 319; ++x) {
     const int16_t dx = static_cast<int16_t>(x - LightX);
     if (dx < -kWindow || dx > kWindow) continue;  // the whole column is outside the window
-    // Rows more than 129 rows from the light are not visited either.
-    const int16_t first_row = LightY - kWindow > kFirstLitRow ? static_cast<int16_t>(LightY - kWindow) : kFirstLitRow;
-    const int16_t last_row = LightY + kWindow < kLastLitRow ? static_cast<int16_t>(LightY + kWindow) : kLastLitRow;
-    for (int16_t y = first_row; y <= last_row; ++y) {
-      const int16_t dy = static_cast<int16_t>(y - LightY);
-      const uint16_t o = static_cast<uint16_t>((static_cast<uint16_t>(y) << 6) + (static_cast<uint16_t>(y) << 8) + x);
-      const int16_t nx = static_cast<int16_t>(Height(static_cast<uint16_t>(o + 1)) - Height(static_cast<uint16_t>(o - 1)));
-      const int16_t ny = static_cast<int16_t>(Height(static_cast<uint16_t>(o + 320)) - Height(o));
-      const uint8_t a = Deviation(static_cast<int16_t>(dx - nx));
-      const uint8_t b = Deviation(static_cast<int16_t>(dy - ny));
+    // a = DeviationOf(dx - nx) is looked up from the column's dx by H[o - 1] - H[o + 1], and
+    // b = DeviationOf(dy - ny) from the row's dy by H[o] - H[o + 320].
+    const uint8_t* const deviation_of_dx = &kDeviations.of[dx + kLargestDifference];
+    const uint8_t* deviation_of_dy = &kDeviations.of[first_row - LightY + kLargestDifference];
+    // o = y * 320 + x, stepped by a row. Rows 25..160 keep o - 1 and o + 320 inside 0..65535,
+    // so the offsets need no 16-bit wrap, which lets the DOS build address the four
+    // neighbours from one register.
+    const int32_t last_offset = RowOffset(last_row) + x;
+    for (int32_t o = RowOffset(first_row) + x; o <= last_offset; o += 320, ++deviation_of_dy) {
+      const uint8_t a = deviation_of_dx[Height(static_cast<uint16_t>(o - 1)) - Height(static_cast<uint16_t>(o + 1))];
+      const uint8_t b = deviation_of_dy[Height(static_cast<uint16_t>(o)) - Height(static_cast<uint16_t>(o + 320))];
       const uint8_t v = static_cast<uint8_t>((kBrightest - a) + (kBrightest - b));
-      if (v > 128) PutPixel(x, y, v, FrameBuffer);
+      // PutPixel(x, y, v, FrameBuffer), whose offset is o and always inside the surface.
+      if (v > 128) PokeByte(FrameBuffer, static_cast<uint16_t>(o), v);
     }
   }
 }

@@ -355,6 +355,9 @@ TEST(IntroInDosBox, ScenePicturesAreFramesTheEmulatedIntroDraws) {
   ASSERT_EQ(frames.back().pass, kEmulatedPasses - 1);
 
   DosBoxSession dosbox;
+  // At a fixed setting the intro's frames last more than two refreshes, as the emulated
+  // frames do, whatever else the host runs; at cycles=max a loaded host joined most captures.
+  dosbox.UseFixedCycles(kSamplingCyclesPerMs);
   ASSERT_TRUE(dosbox.Start(dir + "/intro", "svga_s3", {{"RUN.BAT", ExitCodeBatch("INTRO", "OUT.TXT", "RC.TXT")}},
                            {"call RUN"}, error))
       << error;

@@ -181,6 +181,10 @@ bool DosBoxSession::Start(const std::string& dir, const std::string& machine, co
   std::string configuration = kConfiguration;
   configuration.replace(configuration.find("CAPTURES"), 8, dir + "/captures");
   configuration.replace(configuration.find("MACHINE"), 7, machine);
+  if (fixed_cycles_ > 0) {
+    configuration.replace(configuration.find("core=dynamic"), 12, "core=normal");
+    configuration.replace(configuration.find("cycles=max"), 10, "cycles=fixed " + std::to_string(fixed_cycles_));
+  }
   configuration += "mount c \"" + DriveC() + "\"\nc:\n";
   for (const std::string& line : autoexec) configuration += line + "\n";
   configuration += "exit\n";

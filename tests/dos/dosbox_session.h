@@ -41,6 +41,9 @@ class DosBoxSession {
   // captures it as 720x400 RGB.
   bool Start(const std::string& dir, const std::string& machine, const std::vector<File>& files,
              const std::vector<std::string>& autoexec, std::string& error);
+  // Before Start: DOSBox's normal core at cycles=fixed N instead of as fast as the host
+  // allows, so that a frame lasts the same refreshes however loaded the host is.
+  void UseFixedCycles(int cycles_per_ms) { fixed_cycles_ = cycles_per_ms; }
 
   std::string DriveC() const { return dir_ + "/C"; }
 
@@ -72,4 +75,5 @@ class DosBoxSession {
   pid_t xvfb_pid_ = -1;
   pid_t dosbox_pid_ = -1;
   std::set<std::string> seen_captures_;
+  int fixed_cycles_ = 0;  // 0: cycles=max
 };

@@ -16,14 +16,12 @@ namespace {
 
 constexpr size_t kPixels = 320 * 200;
 
-// The intro's frames run several refreshes each at 20000 cycles a millisecond (DOSBox's
-// cycles=fixed 20000, no bus time), while a copy to the screen takes under a millisecond.
+// The intro's frames run several refreshes each at kSamplingCyclesPerMs, while a copy to the
+// screen takes under a millisecond.
 // The display builds each line when the beam reaches it, so the refresh during a copy shows
 // the old picture above the beam and the new one below; the next refresh shows the new one
 // whole. A drawn frame is therefore taken from the first refresh whose picture is the whole of
 // video memory and differs from the last frame taken.
-constexpr uint32_t kSamplingCyclesPerMs = 20000;
-
 // The title palette shows entry 254 yellow (red and green alike, also while it fades in from
 // black), the greetings palette shows it green.
 bool TitlePalette(const Frame& frame) { return frame.dac[254 * 3] == frame.dac[254 * 3 + 1]; }

@@ -19,6 +19,10 @@ struct DrawnFrame {
   std::vector<uint8_t> dac;     // 256 x 3
 };
 
+// The emulated CPU's speed for the frames below, as DOSBox's cycles=fixed 20000 with no bus
+// time: each frame lasts more than two refreshes there.
+constexpr uint32_t kSamplingCyclesPerMs = 20000;
+
 // Runs the intro until `passes` scene passes are complete.
 std::vector<DrawnFrame> EmulatedIntroFrames(const uint8_t* rom_font_8x16, int passes);
 
