@@ -1,8 +1,7 @@
 // cycle_profile: the counts of the intro's work that the averages in pc/model/cycle_costs.h
-// rest on. For the first scene passes: the pixels in the light's window and the lit ones, how
-// often |dx - nx| and |dy - ny| take their optional instructions (negative, or a low byte of 128
-// or more), the columns in the window and the rows skipped outside it; for each scene's texts:
-// the glyph rows read, the bits set and the pixels drawn. Run after any change of
+// rest on. For the first scene passes: the pixels in the light's window, the lit ones and the
+// columns in the window; for each scene's texts: the glyph rows read, the bits set and the
+// pixels drawn. Run after any change of
 // RenderBumpFrame or DrawText, with the ROM font of the machine the figures are for.
 //   cycle_profile [--rom-font FILE]
 #include <CLI/CLI.hpp>
@@ -26,14 +25,8 @@ class Quiet final : public MachineHost {
 };
 
 struct PassCounts {
-  long computed = 0, lit = 0, negative_x = 0, negative_y = 0, wide_x = 0, wide_y = 0;
-  long columns_inside = 0, rows_outside = 0;
+  long computed = 0, lit = 0, columns_inside = 0;
 };
-
-bool Wide(int16_t difference) {
-  const int16_t magnitude = difference < 0 ? static_cast<int16_t>(-difference) : difference;
-  return static_cast<uint8_t>(magnitude) > 127;
-}
 
 uint8_t Deviation(int16_t difference) {
   const int16_t magnitude = difference < 0 ? static_cast<int16_t>(-difference) : difference;
@@ -51,20 +44,13 @@ void CountFrame(PassCounts& counts) {
     ++counts.columns_inside;
     for (int16_t y = 25; y <= 160; ++y) {
       const int16_t dy = static_cast<int16_t>(y - light_y);
-      if (dy < -129 || dy > 129) {
-        ++counts.rows_outside;
-        continue;
-      }
+      if (dy < -129 || dy > 129) continue;
       const uint16_t o = static_cast<uint16_t>(y * 320 + x);
       const int16_t nx = static_cast<int16_t>(PeekByte(HeightMap, static_cast<uint16_t>(o + 1)) -
                                               PeekByte(HeightMap, static_cast<uint16_t>(o - 1)));
       const int16_t ny = static_cast<int16_t>(PeekByte(HeightMap, static_cast<uint16_t>(o + 320)) - PeekByte(HeightMap, o));
       const int16_t a = static_cast<int16_t>(dx - nx), b = static_cast<int16_t>(dy - ny);
       ++counts.computed;
-      counts.negative_x += a < 0;
-      counts.negative_y += b < 0;
-      counts.wide_x += Wide(a);
-      counts.wide_y += Wide(b);
       counts.lit += static_cast<uint8_t>((127 - Deviation(a)) + (127 - Deviation(b))) > 128;
     }
   }
@@ -117,7 +103,7 @@ int main(int argc, char** argv) {
   FrameBuffer = 0x3000;
   UseRomFont();
   BuildLightPath();
-  std::printf("pass scene     computed/frame lit/frame  extra/pixel  columns/frame  skipped rows/frame\n");
+  std::printf("pass scene     computed/frame lit/frame  columns/frame\n");
   for (int pass = 0; pass < 6; ++pass) {
     if (pass % 2 == 0) {
       ComposeTitleScene();
@@ -131,12 +117,8 @@ int main(int argc, char** argv) {
       RenderBumpFrame();
     }
     FrameCounter = 0;
-    // 642-64f and 668-673 (4 instructions) when negative, 656 and 67a (1) when wide.
-    const double extra = (4.0 * (counts.negative_x + counts.negative_y) + counts.wide_x + counts.wide_y) /
-                         static_cast<double>(counts.computed);
-    std::printf("%4d %-9s %14.0f %10.0f %12.3f %14.1f %19.1f\n", pass, pass % 2 == 0 ? "title" : "greetings",
-                counts.computed / 201.0, counts.lit / 201.0, extra, counts.columns_inside / 201.0,
-                counts.rows_outside / 201.0);
+    std::printf("%4d %-9s %14.0f %10.0f %14.1f\n", pass, pass % 2 == 0 ? "title" : "greetings",
+                counts.computed / 201.0, counts.lit / 201.0, counts.columns_inside / 201.0);
   }
   const TextUse title[] = {{"Pralk", 5}, {"and Veltrix", 3}, {"\xFE diskmag \xFE", 1},
                            {"Veskaron diskmag project", 1}, {"Intro coded by Morrbek", 1}};

@@ -11,7 +11,8 @@
 // SmoothRun almost nothing), so the table is keyed by the routine: the compiler passes the
 // calling routine's name (__builtin_FUNCTION) and folds the lookup into a constant.
 //
-// Derived from the DOS build of commit 043477f (cmake --preset dos && cmake --build --preset
+// Derived from the DOS build of commit 043477f, the renderer's figures from that of commit
+// 4824982 (cmake --preset dos && cmake --build --preset
 // dos; build/dos/bin/intro.elf), whose per-operation counts docs/dos-build-costs.md lists.
 // After a change of the DOS build's code:
 //  1. scripts/instruction_counts.py build/dos/bin/intro.elf ROUTINE lists a routine's basic
@@ -23,9 +24,9 @@
 //  3. Check against INTRO.EXE in DOSBox: bench/dosbox_speed.py --cycles N --passes 2 --json at
 //     N = 8000, 20000 and 40000 beside build/release/bin/scene_timing --cycles N, and put
 //     DOSBox's figures into tests/scenarios/dosbox_timing_test.cpp.
-// With this table the intro needs 1.04 M cycles a frame (passes of 26.0-26.2 s at 8000) and a
-// composition lasts 25 refreshes (title, 2.86 M cycles) and 26 (greetings, 2.97 M) at 8000;
-// DOSBox 0.74 measures 26.21 s, 25 and 26 refreshes.
+// With this table the intro needs 0.73 M cycles a frame (passes of 18.32-18.39 s at 8000) and a
+// composition lasts 25 refreshes (title) and 27 (greetings) at 8000; DOSBox 0.74 measures
+// 18.36 s, 25 and 26 refreshes.
 #pragma once
 
 #include <cstddef>
@@ -58,10 +59,11 @@ constexpr uint32_t kPortWriteDelayDivisor = 1365;
 // clang-format off
 constexpr RoutineCost kRoutineCosts[] = {
   // RenderBumpFrame reads HeightMap four times for each pixel in the light's window, which
-  // costs 29 instructions (docs/dos-build-costs.md): 7 a read, and the 29th in FillRun below.
-  {"Height", PlatformCall::kPeekByte, 7},
-  // A lit pixel costs 2.5 more (31 and 32 in the two halves of the unrolled loop); the half
-  // cycle over is taken off FillRun below. DrawText's pixels count it too.
+  // costs 20 instructions (docs/dos-build-costs.md): 5 a read.
+  {"Height", PlatformCall::kPeekByte, 5},
+  // A lit pixel's store costs 2 more.
+  {"RenderBumpFrame", PlatformCall::kPokeByte, 2},
+  // PutPixel's store in DrawText, whose figures below leave it out.
   {"PutPixel", PlatformCall::kPokeByte, 3},
   // SmoothRun: 54 instructions for four bytes, each four reads and a store: 13.5 a byte,
   // charged as 14 (over the compositions' 122560 bytes 61 k too many, against the noise
@@ -85,12 +87,11 @@ constexpr RoutineCost kRoutineCosts[] = {
   {"HorizontalLine", PlatformCall::kPokeWord, 6},
   // The clear's rep stosd, 10 a call.
   {"ClearSurface", PlatformCall::kFillDwords, 10},
-  // FillRun runs once a frame and carries the frame's fixed work: its own 10, RenderBumpFrame's
-  // 35 a call, its columns (52 for each of the 242.7 inside the light's window, 10 for each of
-  // the 76.3 outside) and what the per-pixel figures above leave out (1 for each of 32765
-  // pixels in the window, less 0.5 for each of 20396 lit ones): averages of the first six
+  // FillRun runs once a frame and carries the frame's fixed work: its own 39 and the 6 of its
+  // call, RenderBumpFrame's 40 a call and 1 for its call, its columns (40 for each of the 242.7
+  // inside the light's window, 13 for each of the 76.3 outside): averages of the first six
   // scene passes (cycle_profile).
-  {"FillRun", PlatformCall::kFillDwords, 35994},
+  {"FillRun", PlatformCall::kFillDwords, 10786},
   // The copy's rep movsd, 12 a call.
   {"CopySurface", PlatformCall::kCopyDwords, 12},
   // The frame loop and the port 60h read: about 20.
@@ -195,6 +196,6 @@ constexpr bool EachRoutineCallOnce() {
   return true;
 }
 static_assert(EachRoutineCallOnce(), "one figure per routine and call");
-static_assert(CostOfCall("Height", PlatformCall::kPeekByte).cycles == 7, "a routine's own figure");
+static_assert(CostOfCall("Height", PlatformCall::kPeekByte).cycles == 5, "a routine's own figure");
 static_assert(CostOfCall("Height", PlatformCall::kPokeByte).cycles == 3, "other calls of a named routine");
 static_assert(CostOfCall("TestBody", PlatformCall::kIn).cycles == 4, "an unnamed routine");

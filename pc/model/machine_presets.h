@@ -43,11 +43,11 @@ constexpr MachinePreset kMachinePresets[] = {
      "a late-1990s machine (Pentium II 300 at about one instruction a clock) with a PCI VGA"},
 };
 
-// A Pentium of 1995, the slowest preset on which the intro holds the display rate: the DOS
-// build's 1.04 M cycles a frame take 11.7 ms at 88700, plus 1.0 ms for the copy on the PCI
-// bus, inside a 14.27 ms refresh (scene_timing --machine pentium133: 201 frames in 2.54 s,
-// 79 a second), where a Pentium 90 needs 18.3 ms (55 frames a second).
-inline constexpr const MachinePreset& kDefaultMachine = kMachinePresets[3];
+// A Pentium of 1994, the slowest preset on which the intro holds the display rate: the DOS
+// build's 0.73 M cycles a frame take 12.2 ms at 60000, plus 1.0 ms for the copy on the PCI
+// bus, inside a 14.27 ms refresh (scene_timing --machine pentium90: 201 frames in 2.63 s, 76 a
+// second), where a 486DX2-66 with an ISA VGA needs 41.5 ms (24 frames a second).
+inline constexpr const MachinePreset& kDefaultMachine = kMachinePresets[2];
 
 // The preset or bus of that name, or nullptr.
 const MachinePreset* FindMachinePreset(const char* name);

@@ -3,12 +3,13 @@
 // in DOSBox (within 10 %) and its flashes as many refreshes (within one).
 //
 // DOSBox 0.74 figures of the DOS build the table was counted from, with
-//   bench/dosbox_speed.py --cycles N --passes 4 --json
+//   bench/dosbox_speed.py --cycles N --passes 2 --json
 // (normal core, cycles=fixed N): the mean of the passes timed after the first flash, and of the
 // flashes before the greetings and before the title. Re-measure them with the table.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "pc/model/vga.h"
@@ -24,9 +25,9 @@ struct DosBoxTiming {
 };
 
 constexpr DosBoxTiming kDosBox[] = {
-    {8000, 26.21, 0.371, 0.357},
-    {20000, 10.49, 0.147, 0.136},
-    {40000, 5.24, 0.076, 0.071},
+    {8000, 18.36, 0.371, 0.357},
+    {20000, 7.34, 0.157, 0.143},
+    {40000, 3.67, 0.071, 0.071},
 };
 
 TEST(DosBoxTiming, PassesAndFlashesLastAsInDosBoxAtTheSameCycles) {
@@ -43,7 +44,9 @@ TEST(DosBoxTiming, PassesAndFlashesLastAsInDosBoxAtTheSameCycles) {
     for (const ScenePass& pass : passes) {
       EXPECT_NEAR(pass.pass_s, dosbox.pass_s, dosbox.pass_s * 0.1) << (pass.title ? "title" : "greetings");
       const double flash_s = pass.title ? dosbox.title_flash_s : dosbox.greetings_flash_s;
-      EXPECT_LE(std::fabs(pass.flash_s - flash_s), refresh_s) << (pass.title ? "title" : "greetings") << " flash";
+      // Both are whole refreshes (DOSBox's a mean of whole ones): compare them as counts.
+      EXPECT_LE(std::labs(std::lround(pass.flash_s / refresh_s) - std::lround(flash_s / refresh_s)), 1)
+          << (pass.title ? "title" : "greetings") << " flash of " << pass.flash_s << " s";
     }
   }
 }

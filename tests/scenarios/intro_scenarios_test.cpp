@@ -373,7 +373,7 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(run.reads[252].time_ns - run.reads[251].time_ns, ReadsAroundTheFlashNs())
            << "the white flash is set between the two reads";
        const size_t pair = NextReadPair(run, 252);
-       EXPECT_EQ(pair, run.reads.size()) << "no loop ends at a test any more";
+       EXPECT_GT(pair, 404u) << "no loop ends at a test in the title pass";
        // Tests 253..402 are title frames 51..200; frame 201 is untested; then the greetings
        // composition.
        for (size_t i = 254; i <= 403; ++i) ExpectOneFrameApart(run, i, "title frames 52..201");

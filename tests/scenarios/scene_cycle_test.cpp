@@ -30,7 +30,7 @@ TEST(SceneCycleTest, EscTestsOfARunWithoutKeys) {
   for (int k = 2; k <= 200; ++k) expect_one_frame(t.GreetingsTest(k) - t.GreetingsTest(k - 1), "greetings frame " + std::to_string(k));
   expect_one_frame(t.AfterFirstTitle() - t.FirstTitleTest(200), "frame 201 ends the title loop untested");
   expect_one_frame(t.AfterGreetings(0) - t.GreetingsTest(200), "frame 201 ends the greetings loop untested");
-  for (int k = 2; 402 + k < static_cast<int>(run.reads.size()); ++k) {
+  for (int k = 2; k <= 200 && 402 + k < static_cast<int>(run.reads.size()); ++k) {
     expect_one_frame(t.SecondTitleTest(k) - t.SecondTitleTest(k - 1), "second title frame " + std::to_string(k));
   }
   // The two reads after the greetings loop have the white flash between them, nothing else.
