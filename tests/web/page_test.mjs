@@ -197,7 +197,9 @@ test('pointer: holding the picture ends the intro, a tap on the Esc key or the p
     await closeClean(page, problems);
   }
   {
-    const { page, problems } = await openPage('fontdemo.html?unpaced=1&until=600');
+    // Paced: a font demo waiting for a key runs through idle refreshes so fast unpaced that
+    // it can reach the time limit before the click comes.
+    const { page, problems } = await openPage('fontdemo.html?until=600');
     await waitForRefreshes(page, 20);
     await page.click('#esc-key');
     assert.equal(await waitForEnd(page), 'exit 0');
