@@ -1,7 +1,7 @@
 // scene_timing: the intro's scene passes and white flashes on the emulated PC at a CPU speed,
-// to set beside INTRO.EXE's in DOSBox (../shared/tools/dosbox-speed/measure.py, cycles=fixed N).
+// to set beside INTRO.EXE's in DOSBox (bench/dosbox_speed.py, cycles=fixed N).
 //   scene_timing --cycles 20000 [--video-bus none] [--rom-font FILE] [--passes 4]
-//   scene_timing --machine pentium133
+//   scene_timing --machine pentium90
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
