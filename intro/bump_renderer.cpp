@@ -72,7 +72,7 @@ void RenderBumpFrame() {
     if (dx < -kWindow || dx > kWindow) continue;  // the whole column is outside the window
     // a = DeviationOf(dx - nx) is looked up from the column's dx by H[o - 1] - H[o + 1], and
     // b = DeviationOf(dy - ny) from the row's dy by H[o] - H[o + 320]. The first row's dy lies
-    // in -129..129 for every light on the path (and inside the table for any LightY above -360).
+    // in -129..129 for every light on the path (and inside the table for any LightY from -360 up).
     const uint8_t* const deviation_of_dx = &kDeviations.of[dx + kLargestDifference];
     const uint8_t* deviation_of_dy = &kDeviations.of[first_row - LightY + kLargestDifference];
     // o = y * 320 + x, stepped by a row. Rows 25..160 keep o - 1 and o + 320 inside 0..65535,
