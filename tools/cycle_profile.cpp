@@ -15,7 +15,7 @@
 #include "intro/intro.h"
 #include "intro/scenes.h"
 #include "pc/model/machine.h"
-#include "tests/support/program_variables.h"
+#include "tests/support/scene_machine.h"
 
 namespace {
 
@@ -96,12 +96,7 @@ int main(int argc, char** argv) {
     config.rom_font_8x16 = font.bytes;
   }
   Quiet host;
-  ResetProgramVariables();
-  PowerOn(config, &host);
-  SetVideoMode(0x13);
-  HeightMap = 0x2000;
-  FrameBuffer = 0x3000;
-  UseRomFont();
+  PowerOnForScenes(config, &host);
   BuildLightPath();
   std::printf("pass scene     computed/frame lit/frame  columns/frame\n");
   for (int pass = 0; pass < 6; ++pass) {

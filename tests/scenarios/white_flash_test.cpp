@@ -14,6 +14,7 @@
 #include "pc/model/machine.h"
 #include "pc/model/vga.h"
 #include "tests/support/program_variables.h"
+#include "tests/support/scene_machine.h"
 
 namespace {
 
@@ -53,12 +54,7 @@ Compositions TimeCompositions(const MachineConfig& config) {
     void OnRefresh(const Frame&) override {}
     void OnConsoleOutput(uint8_t) override {}
   } host;
-  ResetProgramVariables();
-  PowerOn(config, &host);
-  SetVideoMode(0x13);
-  HeightMap = 0x2000;
-  FrameBuffer = 0x3000;
-  UseRomFont();
+  PowerOnForScenes(config, &host);
   Compositions times{};
   ComposeTitleScene();
   times.greetings_ns = TimeOf([] {
