@@ -61,22 +61,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  failed=true
-}
-pass() { echo "ok: $*"; }
+# fail, pass, find_window, wait_for_title, wait_for_line
+source "$(dirname "${BASH_SOURCE[0]}")/window_test_support.sh"
 
 start_program() {
   stop_program
   "$fontdemo" "$@" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
-}
-
-# Prints the window id of the process $1 (the program started last) once it is mapped;
-# fails after 15 s.
-find_window() {
-  timeout 15 xdotool search --sync --onlyvisible --pid "${1:-$program_pid}" | head -n 1
 }
 
 # Gives the window $1 the keyboard focus.
@@ -87,26 +78,6 @@ focus_window() {
 # Types a key chord into the focused window.
 press() {
   timeout 10 xdotool key --delay 100 "$1"
-}
-
-# Waits up to $3 seconds until the title of the window $1 is $2.
-wait_for_title() {
-  local deadline=$((SECONDS + $3))
-  while ((SECONDS < deadline)); do
-    [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits up to $3 seconds until the file $1 holds the line $2.
-wait_for_line() {
-  local deadline=$((SECONDS + $3))
-  while ((SECONDS < deadline)); do
-    grep -qxF -- "$2" "$1" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # Milliseconds of the wall clock, and sleeping until $1 ms after the moment $2.

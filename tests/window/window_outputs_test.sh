@@ -47,11 +47,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  failed=true
-}
-pass() { echo "ok: $*"; }
+# fail, pass, find_window, wait_for_title, wait_for_line
+source "$(dirname "${BASH_SOURCE[0]}")/window_test_support.sh"
 
 # Starts a program in the background, in folder $1, with standard output and error in it;
 # with job control off, a background job would start with SIGINT ignored.
@@ -83,32 +80,12 @@ wait_for_exit() {
   program_pid=""
 }
 
-find_window() { timeout 15 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1; }
-
 # Waits up to 30 s until the trace being written in folder $1 (its temporary) holds $2 lines.
 wait_for_refreshes() {
   local deadline=$((SECONDS + 30)) lines
   while ((SECONDS < deadline)); do
     lines=$(cat "$1"/.trace.txt.*.partial 2>/dev/null | wc -l)
     ((lines >= $2)) && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_title() {
-  local deadline=$((SECONDS + $3))
-  while ((SECONDS < deadline)); do
-    [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_line() {
-  local deadline=$((SECONDS + $3))
-  while ((SECONDS < deadline)); do
-    grep -qxF -- "$2" "$1" && return 0
     sleep 0.1
   done
   return 1

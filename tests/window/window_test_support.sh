@@ -1,0 +1,34 @@
+# Shell helpers of the window tests under Xvfb; sourced by them. They expect `failed` and
+# `program_pid` to be set by the test.
+
+fail() {
+  echo "FAIL: $*" >&2
+  failed=true
+}
+pass() { echo "ok: $*"; }
+
+# Prints the window id of the process $1 (the program started last) once it is mapped;
+# fails after 15 s.
+find_window() {
+  timeout 15 xdotool search --sync --onlyvisible --pid "${1:-$program_pid}" | head -n 1
+}
+
+# Waits up to $3 seconds until the title of the window $1 is $2.
+wait_for_title() {
+  local deadline=$((SECONDS + $3))
+  while ((SECONDS < deadline)); do
+    [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $3 seconds until the file $1 holds the line $2.
+wait_for_line() {
+  local deadline=$((SECONDS + $3))
+  while ((SECONDS < deadline)); do
+    grep -qxF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
