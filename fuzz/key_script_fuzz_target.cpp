@@ -24,13 +24,6 @@ constexpr uint64_t kLatestEventNs = kLatestTimeNs + kTapHoldNs;
   std::abort();
 }
 
-std::string FormatSeconds(uint64_t ns) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%llu.%09llu", static_cast<unsigned long long>(ns / 1000000000ULL),
-                static_cast<unsigned long long>(ns % 1000000000ULL));
-  return text;
-}
-
 bool SameEvents(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -44,7 +37,7 @@ void CheckSeconds(const std::string& text) {
   if (!ParseSeconds(text, ns)) return;
   if (ns > kLatestTimeNs) Violation("seconds beyond nine digits", text);
   uint64_t again = 0;
-  if (!ParseSeconds(FormatSeconds(ns), again) || again != ns) Violation("seconds do not round-trip", text);
+  if (!ParseSeconds(SecondsText(ns), again) || again != ns) Violation("seconds do not round-trip", text);
   // An accepted text is a plain decimal number: strtod reads the same value.
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
@@ -77,7 +70,7 @@ void CheckScript(const std::string& script) {
     if (e.time_ns > kLatestEventNs) Violation("an event beyond the latest time a script can give", script);
     if (i > 0 && e.time_ns < events[i - 1].time_ns) Violation("events out of time order", script);
     if (i > 0) canonical += ',';
-    canonical += FormatSeconds(e.time_ns) + (e.pressed ? ":down:" : ":up:") + KeyName(e.key);
+    canonical += SecondsText(e.time_ns) + (e.pressed ? ":down:" : ":up:") + KeyName(e.key);
   }
   // The release of a tap in the last tenth of a second of the range has no written form.
   if (events.back().time_ns > kLatestTimeNs) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/common/exit_status.h"
+#include "host/common/key_script.h"
 #include "host/common/options.h"
 
 namespace {
@@ -34,13 +35,6 @@ int g_stderr_fd = -1;
   std::abort();
 }
 
-std::string Seconds(uint64_t ns) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%llu.%09llu", static_cast<unsigned long long>(ns / 1000000000ULL),
-                static_cast<unsigned long long>(ns % 1000000000ULL));
-  return text;
-}
-
 // Every option that differs from its default, as arguments that set it.
 std::vector<std::string> WrittenBack(const HostOptions& o) {
   const HostOptions defaults;
@@ -51,17 +45,17 @@ std::vector<std::string> WrittenBack(const HostOptions& o) {
     std::string keys;
     for (const KeyEvent& e : o.key_events) {
       if (!keys.empty()) keys += ',';
-      keys += Seconds(e.time_ns) + (e.pressed ? ":down:" : ":up:") + KeyName(e.key);
+      keys += SecondsText(e.time_ns) + (e.pressed ? ":down:" : ":up:") + KeyName(e.key);
     }
     add("--keys", keys);
   }
-  if (o.until_ns != defaults.until_ns) add("--until", Seconds(o.until_ns));
+  if (o.until_ns != defaults.until_ns) add("--until", SecondsText(o.until_ns));
   if (o.trace_path != defaults.trace_path) add("--trace", o.trace_path);
   if (o.port_log_path != defaults.port_log_path) add("--port-log", o.port_log_path);
   if (o.frames_dir != defaults.frames_dir) add("--frames", o.frames_dir);
-  for (const ScreenshotRequest& s : o.screenshots) add("--screenshot", Seconds(s.time_ns) + ":" + s.path);
+  for (const ScreenshotRequest& s : o.screenshots) add("--screenshot", SecondsText(s.time_ns) + ":" + s.path);
   if (o.record_path != defaults.record_path) add("--record", o.record_path);
-  if (o.record_start_ns != defaults.record_start_ns) add("--record-start", Seconds(o.record_start_ns));
+  if (o.record_start_ns != defaults.record_start_ns) add("--record-start", SecondsText(o.record_start_ns));
   if (o.gif_scale != defaults.gif_scale) add("--gif-scale", std::to_string(o.gif_scale));
   if (o.memory_kb != defaults.memory_kb) add("--memory", std::to_string(o.memory_kb));
   if (o.rom_font_path != defaults.rom_font_path) add("--rom-font", o.rom_font_path);

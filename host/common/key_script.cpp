@@ -2,6 +2,7 @@
 #include "host/common/key_script.h"
 
 #include <algorithm>
+#include <cstdio>
 
 bool ParseSeconds(const std::string& text, uint64_t& nanoseconds) {
   const size_t point = text.find('.');
@@ -20,6 +21,13 @@ bool ParseSeconds(const std::string& text, uint64_t& nanoseconds) {
   value += std::stoull(padded);
   nanoseconds = value;
   return true;
+}
+
+std::string SecondsText(uint64_t nanoseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%09llu", static_cast<unsigned long long>(nanoseconds / 1000000000ULL),
+                static_cast<unsigned long long>(nanoseconds % 1000000000ULL));
+  return text;
 }
 
 bool ParseKeyScript(const std::string& script, std::vector<KeyEvent>& events, std::string& error) {

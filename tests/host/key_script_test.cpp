@@ -21,6 +21,20 @@ TEST(ParseSeconds, TakesDecimalSecondsExactlyToTheNanosecond) {
   }
 }
 
+TEST(SecondsText, WritesNineDigitsOfFractionThatParseSecondsReadsBack) {
+  const struct {
+    uint64_t ns;
+    const char* text;
+  } cases[] = {{0, "0.000000000"}, {1, "0.000000001"}, {12500000000ULL, "12.500000000"},
+               {999999999999999999ULL, "999999999.999999999"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SecondsText(c.ns), c.text);
+    uint64_t back = 0;
+    ASSERT_TRUE(ParseSeconds(SecondsText(c.ns), back));
+    EXPECT_EQ(back, c.ns);
+  }
+}
+
 TEST(ParseSeconds, RefusesWhatIsNotANonNegativeNumber) {
   for (const char* text : {"", "-1", "1.", "1e3", "abc", "1.2.3", "0.0000000001", " 1", "1,5", "0x10", "+1", ".",
                            "1000000000"}) {

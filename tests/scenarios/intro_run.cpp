@@ -26,13 +26,6 @@ IndexedImage ReadImage(const std::string& path) {
 
 }  // namespace
 
-std::string SecondsText(uint64_t ns) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu.%09llu", static_cast<unsigned long long>(ns / kNsPerSecond),
-                static_cast<unsigned long long>(ns % kNsPerSecond));
-  return text;
-}
-
 std::string KeyScript(const std::vector<KeyAction>& keys) {
   std::string script;
   for (const KeyAction& k : keys) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/capture/png_file.h"
+#include "host/common/key_script.h"
 #include "tests/support/run_logs.h"
 #include "tests/scenes/scene_palettes.h"
 
@@ -52,8 +53,6 @@ constexpr uint64_t kNsPerMs = 1000000;
 constexpr uint32_t kScenarioCyclesPerMs = 20000;
 constexpr uint64_t kScenarioNsPerCycle = 50;
 
-// "S.NNNNNNNNN", exact to the nanosecond.
-std::string SecondsText(uint64_t ns);
 std::string KeyScript(const std::vector<KeyAction>& keys);
 
 IntroRun RunIntro(const std::string& name, const IntroRunRequest& request);
