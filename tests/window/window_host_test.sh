@@ -61,7 +61,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail, pass, find_window, wait_for_title, wait_for_line
+# fail, pass, find_window, wait_for_exit, wait_for_title, wait_for_line
 source "$(dirname "${BASH_SOURCE[0]}")/window_test_support.sh"
 
 start_program() {
@@ -89,22 +89,6 @@ sleep_until() {
 }
 
 program_running() { kill -0 "$program_pid" 2>/dev/null; }
-
-# Waits up to $1 seconds for the program to end; sets exit_status.
-wait_for_exit() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$program_pid" 2>/dev/null; do
-    if ((SECONDS >= deadline)); then
-      stop_program
-      exit_status="none (still running after $1 s)"
-      return
-    fi
-    sleep 0.1
-  done
-  exit_status=0
-  wait "$program_pid" || exit_status=$?
-  program_pid=""
-}
 
 # Sets window_x, window_y, window_width, window_height from the X server.
 read_window_geometry() {

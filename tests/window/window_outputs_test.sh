@@ -47,7 +47,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail, pass, find_window, wait_for_title, wait_for_line
+# fail, pass, find_window, wait_for_exit, wait_for_title, wait_for_line
 source "$(dirname "${BASH_SOURCE[0]}")/window_test_support.sh"
 
 # Starts a program in the background, in folder $1, with standard output and error in it;
@@ -60,24 +60,6 @@ start_in() {
   (cd "$dir" && exec "$@" >"$dir/stdout" 2>"$dir/stderr") &
   set +m
   program_pid=$!
-}
-
-# Waits up to $1 seconds for the program to end; sets exit_status.
-wait_for_exit() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$program_pid" 2>/dev/null; do
-    if ((SECONDS >= deadline)); then
-      kill -KILL "$program_pid" 2>/dev/null || true
-      wait "$program_pid" 2>/dev/null || true
-      program_pid=""
-      exit_status="none (still running after $1 s)"
-      return
-    fi
-    sleep 0.1
-  done
-  exit_status=0
-  wait "$program_pid" || exit_status=$?
-  program_pid=""
 }
 
 # Waits up to 30 s until the trace being written in folder $1 (its temporary) holds $2 lines.

@@ -13,6 +13,25 @@ find_window() {
   timeout 15 xdotool search --sync --onlyvisible --pid "${1:-$program_pid}" | head -n 1
 }
 
+# Waits up to $1 seconds for the program to end; sets exit_status (killing it
+# when it does not end).
+wait_for_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      kill -KILL "$program_pid" 2>/dev/null || true
+      wait "$program_pid" 2>/dev/null || true
+      program_pid=""
+      exit_status="none (still running after $1 s)"
+      return
+    fi
+    sleep 0.1
+  done
+  exit_status=0
+  wait "$program_pid" || exit_status=$?
+  program_pid=""
+}
+
 # Waits up to $3 seconds until the title of the window $1 is $2.
 wait_for_title() {
   local deadline=$((SECONDS + $3))
