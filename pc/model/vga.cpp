@@ -26,7 +26,13 @@ constexpr uint32_t kCursorHalfPeriodRefreshes = 8;
 constexpr uint8_t kTextAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                                0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-uint64_t FrameDots() { return static_cast<uint64_t>(kVerticalTotalLines) * CurrentTiming().horizontal_total_dots; }
+constexpr uint64_t FrameDotsOf(const VgaTiming& timing) {
+  return static_cast<uint64_t>(kVerticalTotalLines) * timing.horizontal_total_dots;
+}
+uint64_t FrameDots() { return FrameDotsOf(CurrentTiming()); }
+
+// Dot clocks of a mode whose clock runs at `khz` since the epoch, at `now_ns`.
+inline uint64_t DotsSinceEpochAt(uint64_t now_ns, uint64_t khz) { return (now_ns - g_vga.epoch_ns) * khz / 1000000; }
 
 // Emulated time at which `dots` dot clocks of the current mode have passed since the epoch.
 uint64_t DotsToNs(uint64_t dots) {
@@ -34,9 +40,7 @@ uint64_t DotsToNs(uint64_t dots) {
   return g_vga.epoch_ns + (dots * 1000000 + khz - 1) / khz;
 }
 
-uint64_t DotsSinceEpoch(uint64_t now_ns) {
-  return (now_ns - g_vga.epoch_ns) * CurrentTiming().dot_clock_khz / 1000000;
-}
+uint64_t DotsSinceEpoch(uint64_t now_ns) { return DotsSinceEpochAt(now_ns, CurrentTiming().dot_clock_khz); }
 
 void ScheduleRefresh() {
   const uint64_t refresh_dots = g_vga.frames_since_epoch * FrameDots() +
@@ -48,8 +52,8 @@ void ScheduleRefresh() {
 // the compiler turns into multiplications (the wait for the retrace reads this in a loop).
 template <const VgaTiming& kTiming>
 uint8_t StatusAt(uint64_t now_ns) {
-  constexpr uint64_t kFrameDots = static_cast<uint64_t>(kVerticalTotalLines) * kTiming.horizontal_total_dots;
-  const uint64_t dots = (now_ns - g_vga.epoch_ns) * kTiming.dot_clock_khz / 1000000;
+  constexpr uint64_t kFrameDots = FrameDotsOf(kTiming);
+  const uint64_t dots = DotsSinceEpochAt(now_ns, kTiming.dot_clock_khz);
   const uint32_t dot = static_cast<uint32_t>(dots % kFrameDots);
   const uint32_t line = dot / kTiming.horizontal_total_dots;
   const uint32_t column = dot % kTiming.horizontal_total_dots;
