@@ -5,8 +5,10 @@
 //
 // Cycles are added up in an integer and turned into time lazily: before anything that can be
 // observed (a port access, a video memory store, a BIOS or DOS call) and as soon as they
-// reach the next device event, so refreshes, key events and the time limit come on time. The
-// conversion keeps its remainder, so time never drifts from the cycles spent.
+// reach the next device event, so refreshes, key events and the time limit come on time (the
+// renderer's pixel loop, which touches no device, leaves them to its next device access: see
+// DueEvents in pc/model/cycle_costs.h). The conversion keeps its remainder, so time never
+// drifts from the cycles spent.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,11 @@ inline void SpendCycles(uint64_t cycles) {
   g_clock.cycles_left -= static_cast<int64_t>(cycles);
   if (__builtin_expect(g_clock.cycles_left < 0, 0)) SettleCycles();
 }
+
+// The CPU's work in conventional memory inside a routine that soon touches a device: the
+// events that fall due meanwhile run at that access (the next SpendCycles, SettleCycles or
+// NowNs), at their own times.
+inline void SpendCyclesLeavingEvents(uint64_t cycles) { g_clock.cycles_left -= static_cast<int64_t>(cycles); }
 
 // The exact time now, the pending cycles included.
 inline uint64_t NowNs() {

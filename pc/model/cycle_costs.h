@@ -44,10 +44,17 @@ enum class PlatformCall : uint8_t {
   kCount
 };
 
+// When a call runs the device events that fall due during its cycles: before it ends, or at
+// the routine's next port access, video memory store or machine call. The second is for loops
+// that only touch conventional memory, which no device sees, and that end within a frame: the
+// events then run at that access, at their own times, and find what they would have found.
+enum class DueEvents : uint8_t { kAtTheCall, kAtNextDeviceAccess };
+
 struct RoutineCost {
   const char* routine;
   PlatformCall call;
   uint32_t cycles;
+  DueEvents due_events = DueEvents::kAtTheCall;
 };
 
 // A rep stosd or rep movsd: one cycle per dword.
@@ -59,10 +66,12 @@ constexpr uint32_t kPortWriteDelayDivisor = 1365;
 // clang-format off
 constexpr RoutineCost kRoutineCosts[] = {
   // RenderBumpFrame reads HeightMap four times for each pixel in the light's window, which
-  // costs 20 instructions (docs/dos-build-costs.md): 5 a read.
-  {"Height", PlatformCall::kPeekByte, 5},
-  // A lit pixel's store costs 2 more.
-  {"RenderBumpFrame", PlatformCall::kPokeByte, 2},
+  // costs 20 instructions (docs/dos-build-costs.md): 5 a read. A lit pixel's store costs 2
+  // more. The pixel loop's events wait for the frame's next device access (at most one
+  // frame's work, 0.73 M cycles): checking for them at each of its 131 k reads is most of what
+  // the loop costs the host.
+  {"Height", PlatformCall::kPeekByte, 5, DueEvents::kAtNextDeviceAccess},
+  {"RenderBumpFrame", PlatformCall::kPokeByte, 2, DueEvents::kAtNextDeviceAccess},
   // PutPixel's store in DrawText, whose figures below leave it out.
   {"PutPixel", PlatformCall::kPokeByte, 3},
   // SmoothRun: 54 instructions for four bytes, each four reads and a store: 13.5 a byte,
@@ -143,6 +152,7 @@ constexpr uint32_t kExitProgramCycles = 10;
 // compilers fold them to a constant at each call site, sanitizers and fuzzing coverage on.
 struct CallCost {
   uint32_t cycles;
+  DueEvents due_events = DueEvents::kAtTheCall;
 };
 
 namespace cycle_costs {
@@ -161,19 +171,20 @@ __attribute__((always_inline)) constexpr bool SameName(const char* a, const char
 }
 
 template <size_t... I>
-__attribute__((always_inline)) constexpr uint32_t Lookup(const char* routine, PlatformCall call,
+__attribute__((always_inline)) constexpr CallCost Lookup(const char* routine, PlatformCall call,
                                                          std::index_sequence<I...>) {
-  uint32_t cycles = kDefaultCycles[static_cast<int>(call)];
-  ((cycles = kRoutineCosts[I].call == call && SameName(kRoutineCosts[I].routine, routine) ? kRoutineCosts[I].cycles
-                                                                                           : cycles),
+  CallCost cost = {kDefaultCycles[static_cast<int>(call)]};
+  ((cost = kRoutineCosts[I].call == call && SameName(kRoutineCosts[I].routine, routine)
+               ? CallCost{kRoutineCosts[I].cycles, kRoutineCosts[I].due_events}
+               : cost),
    ...);
-  return cycles;
+  return cost;
 }
 
 }  // namespace cycle_costs
 
 __attribute__((always_inline)) constexpr CallCost CostOfCall(const char* routine, PlatformCall call) {
-  return {cycle_costs::Lookup(routine, call, std::make_index_sequence<sizeof kRoutineCosts / sizeof kRoutineCosts[0]>())};
+  return cycle_costs::Lookup(routine, call, std::make_index_sequence<sizeof kRoutineCosts / sizeof kRoutineCosts[0]>());
 }
 
 // What the platform calls take as their cost. Optimised builds fold it into a constant at each
@@ -199,3 +210,6 @@ static_assert(EachRoutineCallOnce(), "one figure per routine and call");
 static_assert(CostOfCall("Height", PlatformCall::kPeekByte).cycles == 5, "a routine's own figure");
 static_assert(CostOfCall("Height", PlatformCall::kPokeByte).cycles == 3, "other calls of a named routine");
 static_assert(CostOfCall("TestBody", PlatformCall::kIn).cycles == 4, "an unnamed routine");
+static_assert(CostOfCall("Height", PlatformCall::kPeekByte).due_events == DueEvents::kAtNextDeviceAccess &&
+                  CostOfCall("TestBody", PlatformCall::kPeekByte).due_events == DueEvents::kAtTheCall,
+              "events wait only where the table says so");

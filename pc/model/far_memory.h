@@ -6,15 +6,23 @@
 #include "pc/model/clock.h"
 #include "pc/model/memory.h"
 
+inline void SpendCallCycles(CallCost cost) {
+  if (cost.due_events == DueEvents::kAtNextDeviceAccess) {
+    SpendCyclesLeavingEvents(cost.cycles);
+  } else {
+    SpendCycles(cost.cycles);
+  }
+}
+
 inline uint8_t PeekByte(uint16_t segment, uint16_t offset, CallCost cost) {
-  SpendCycles(cost.cycles);
+  SpendCallCycles(cost);
   return g_memory[LinearAddress(segment, offset)];
 }
 
 inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, CallCost cost) {
   const uint32_t address = LinearAddress(segment, offset);
   if (address < kVideoMemoryStart) {
-    SpendCycles(cost.cycles);
+    SpendCallCycles(cost);
     g_memory[address] = value;
   } else {
     StoreUpperByte(address, value, cost.cycles);

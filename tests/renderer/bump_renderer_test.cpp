@@ -11,7 +11,9 @@
 
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
+#include "pc/model/clock.h"
 #include "pc/model/memory.h"
+#include "pc/model/vga.h"
 #include "tests/support/surface_bytes.h"
 #include "tests/support/test_machine.h"
 
@@ -21,8 +23,10 @@ constexpr uint8_t kUnlit = 7;  // pre-fill: no lit pixel can have this value
 
 class BumpRendererTest : public testing::Test {
  protected:
-  void SetUp() override {
-    PowerOnForTest();
+  void SetUp() override { PowerOn(MachineConfig{}); }
+
+  RecordingHost& PowerOn(const MachineConfig& config) {
+    RecordingHost& host = PowerOnForTest(config);
     HeightMap = 0x2000;
     FrameBuffer = 0x3000;
     BuildLightPath();
@@ -31,6 +35,7 @@ class BumpRendererTest : public testing::Test {
     LightX = 0;
     LightY = 0;
     std::memset(Bytes(FrameBuffer), kUnlit, kSurfaceBytes);
+    return host;
   }
 
   static uint8_t* Bytes(Surface surface) { return &g_memory[LinearAddress(surface, 0)]; }
@@ -98,6 +103,26 @@ TEST_F(BumpRendererTest, FrameStepAdvancesClockAndLight) {
     EXPECT_EQ(LightX, test.light_x);
     EXPECT_EQ(LightY, test.light_y);
   }
+}
+
+// The pixel loop leaves the events that fall due during it to the frame's next device access;
+// there they run at their own times, none lost: on a machine this slow a frame spans about 17
+// refreshes.
+TEST_F(BumpRendererTest, RefreshesDuringAFrameComeAtTheirOwnTimes) {
+  MachineConfig slow;
+  slow.cycles_per_ms = 3000;
+  RecordingHost& host = PowerOn(slow);
+  RandomHeights(7, 255);
+  const uint64_t first_refresh_ns = g_vga.next_refresh_ns;
+  RenderWithLightAt(100);
+  const uint64_t end_ns = NowNs();
+  ASSERT_GE(host.refresh_times_ns.size(), 10u);
+  EXPECT_EQ(host.refresh_times_ns[0], first_refresh_ns);
+  for (size_t i = 1; i < host.refresh_times_ns.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(host.refresh_times_ns[i] - host.refresh_times_ns[i - 1]),
+                static_cast<double>(FramePeriodNs()), 1);
+  }
+  EXPECT_LT(end_ns - host.refresh_times_ns.back(), FramePeriodNs());
 }
 
 struct HeightPoint {
