@@ -155,23 +155,28 @@ struct CallCost {
   DueEvents due_events = DueEvents::kAtTheCall;
 };
 
+// The lookup is kept out of UBSan's checks: its pointer-overflow checks on the names'
+// addresses, which only the linker knows, would not fold and leave hundreds of instructions
+// at each call site of the sanitizer and fuzzing builds.
+#define CYCLE_COSTS_FOLDED __attribute__((always_inline, no_sanitize("undefined")))
+
 namespace cycle_costs {
 
 constexpr size_t kLongestName = 48;  // routine names are told apart by their first 48 characters
 
 template <size_t... I>
-__attribute__((always_inline)) constexpr bool SameName(const char* a, const char* b, std::index_sequence<I...>) {
+CYCLE_COSTS_FOLDED constexpr bool SameName(const char* a, const char* b, std::index_sequence<I...>) {
   bool same = true, ended = false;
   ((same = same && (ended || a[I] == b[I]), ended = ended || a[I] == 0), ...);
   return same;
 }
 
-__attribute__((always_inline)) constexpr bool SameName(const char* a, const char* b) {
+CYCLE_COSTS_FOLDED constexpr bool SameName(const char* a, const char* b) {
   return SameName(a, b, std::make_index_sequence<kLongestName>());
 }
 
 template <size_t... I>
-__attribute__((always_inline)) constexpr CallCost Lookup(const char* routine, PlatformCall call,
+CYCLE_COSTS_FOLDED constexpr CallCost Lookup(const char* routine, PlatformCall call,
                                                          std::index_sequence<I...>) {
   CallCost cost = {kDefaultCycles[static_cast<int>(call)]};
   ((cost = kRoutineCosts[I].call == call && SameName(kRoutineCosts[I].routine, routine)
@@ -183,7 +188,7 @@ __attribute__((always_inline)) constexpr CallCost Lookup(const char* routine, Pl
 
 }  // namespace cycle_costs
 
-__attribute__((always_inline)) constexpr CallCost CostOfCall(const char* routine, PlatformCall call) {
+CYCLE_COSTS_FOLDED constexpr CallCost CostOfCall(const char* routine, PlatformCall call) {
   return cycle_costs::Lookup(routine, call, std::make_index_sequence<sizeof kRoutineCosts / sizeof kRoutineCosts[0]>());
 }
 
@@ -191,7 +196,7 @@ __attribute__((always_inline)) constexpr CallCost CostOfCall(const char* routine
 // call site; unoptimised ones look each routine's figure up once and keep it by the address of
 // the routine's name.
 #if defined(__OPTIMIZE__)
-__attribute__((always_inline)) constexpr CallCost CallCostAt(const char* routine, PlatformCall call) {
+CYCLE_COSTS_FOLDED constexpr CallCost CallCostAt(const char* routine, PlatformCall call) {
   return CostOfCall(routine, call);
 }
 #else

@@ -1,12 +1,13 @@
 // Inline far-memory accessors of the emulated PC: the hot path of every drawing routine.
 // Each call costs the CPU cycles that its routine's DOS code spends on it (`cost`, filled in
-// by the compiler from pc/model/cycle_costs.h).
+// by the compiler from pc/model/cycle_costs.h). They are always inlined: the sanitizer and
+// fuzzing builds would otherwise call them for every byte.
 #pragma once
 
 #include "pc/model/clock.h"
 #include "pc/model/memory.h"
 
-inline void SpendCallCycles(CallCost cost) {
+__attribute__((always_inline)) inline void SpendCallCycles(CallCost cost) {
   if (cost.due_events == DueEvents::kAtNextDeviceAccess) {
     SpendCyclesLeavingEvents(cost.cycles);
   } else {
@@ -14,12 +15,12 @@ inline void SpendCallCycles(CallCost cost) {
   }
 }
 
-inline uint8_t PeekByte(uint16_t segment, uint16_t offset, CallCost cost) {
+__attribute__((always_inline)) inline uint8_t PeekByte(uint16_t segment, uint16_t offset, CallCost cost) {
   SpendCallCycles(cost);
   return g_memory[LinearAddress(segment, offset)];
 }
 
-inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, CallCost cost) {
+__attribute__((always_inline)) inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, CallCost cost) {
   const uint32_t address = LinearAddress(segment, offset);
   if (address < kVideoMemoryStart) {
     SpendCallCycles(cost);
@@ -29,7 +30,7 @@ inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, CallCost 
   }
 }
 
-inline void PokeWord(uint16_t segment, uint16_t offset, uint16_t value, CallCost cost) {
+__attribute__((always_inline)) inline void PokeWord(uint16_t segment, uint16_t offset, uint16_t value, CallCost cost) {
   PokeByte(segment, offset, static_cast<uint8_t>(value), cost);
   PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8), CallCost{0});
 }
