@@ -58,7 +58,9 @@ __attribute__((always_inline)) inline void SpendCycles(uint64_t cycles) {
 // The CPU's work in conventional memory inside a routine that soon touches a device: the
 // events that fall due meanwhile run at that access (the next SpendCycles, SettleCycles or
 // NowNs), at their own times.
-__attribute__((always_inline)) inline void SpendCyclesLeavingEvents(uint64_t cycles) { g_clock.cycles_left -= static_cast<int64_t>(cycles); }
+__attribute__((always_inline)) inline void SpendCyclesLeavingEvents(uint64_t cycles) {
+  g_clock.cycles_left -= static_cast<int64_t>(cycles);
+}
 
 // The exact time now, the pending cycles included.
 inline uint64_t NowNs() {

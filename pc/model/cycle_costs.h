@@ -176,8 +176,7 @@ CYCLE_COSTS_FOLDED constexpr bool SameName(const char* a, const char* b) {
 }
 
 template <size_t... I>
-CYCLE_COSTS_FOLDED constexpr CallCost Lookup(const char* routine, PlatformCall call,
-                                                         std::index_sequence<I...>) {
+CYCLE_COSTS_FOLDED constexpr CallCost Lookup(const char* routine, PlatformCall call, std::index_sequence<I...>) {
   CallCost cost = {kDefaultCycles[static_cast<int>(call)]};
   ((cost = kRoutineCosts[I].call == call && SameName(kRoutineCosts[I].routine, routine)
                ? CallCost{kRoutineCosts[I].cycles, kRoutineCosts[I].due_events}
