@@ -179,8 +179,8 @@ std::vector<std::string> VideoArguments(const std::string& ffmpeg, const std::st
                                    "-pix_fmt", "rgb24", "-video_size", canvas, "-framerate", "25175000/359200",
                                    "-i", "-", "-vf", filter};
   if (extension == ".webm") {
-    args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "2", "-threads", "8",
-                             "-b:v", "0", "-crf", "30"});
+    args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+                             "-tile-columns", "2", "-threads", "8", "-b:v", "0", "-crf", "30"});
   } else {
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-tune", "animation", "-x264-params",
                              "cabac=1:bframes=3:8x8dct=1:partitions=i8x8,i4x4", "-crf", "18"});
