@@ -43,8 +43,7 @@ await() {
 }
 
 build() {  # build PRESET JOBS [TARGET]
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$2" ${3:+--target "$3"}
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$2" ${3:+--target "$3"}
 }
 
 phase setup bash scripts/setup.sh test
