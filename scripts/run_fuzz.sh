@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets for SECONDS of wall time in 8 parallel slots, each from a copy of its
+# Runs the fuzz targets for SECONDS of wall time in 9 parallel slots, each from a copy of its
 # seed corpus so that the repository's stays as committed:
 #   ./scripts/run_fuzz.sh [SECONDS] [TARGET...]
-# Without targets: one slot each for the keyboard model, the options, the PNG and the GIF
-# writers; the key-script and glyph-table parsers, which run thousands of inputs a second,
-# share one slot half and half; the whole programs, the slowest, take three. With targets
-# named, each runs alone in a slot of its own. Prints executions per target and in total.
+# Without targets: one slot each for the keyboard model, the key-script and glyph-table
+# parsers, the options, the PNG and the GIF writers; the whole programs, the slowest, take
+# three. With targets named, each runs alone in a slot of its own. Prints executions per
+# target and in total.
 # Any finding (crash, sanitizer error, leak, timeout, out of memory) fails the run; its
 # reproducer and log are kept in build/fuzz/findings/ (replay: build/fuzz/bin/TARGET FILE).
 set -euo pipefail
@@ -17,7 +17,8 @@ findings=build/fuzz/findings
 
 slots=(
   "keyboard_fuzz"
-  "key_script_fuzz glyph_table_fuzz"
+  "key_script_fuzz"
+  "glyph_table_fuzz"
   "options_fuzz"
   "png_fuzz"
   "gif_fuzz"
