@@ -61,7 +61,7 @@ phase "web build" build web "$quarter" & pids+=($!)
 # The release suite runs the DOS executables in DOSBox and the web pages in Chromium.
 { phase "release build" build release "$half" && await "dos build" "web build" &&
   phase "release tests" ctest --preset release; } & pids+=($!)
-{ phase "asan build" build asan "$half" && await "dos build" &&
+{ phase "asan build" build asan "$cores" && await "dos build" &&
   phase "asan tests" ctest --preset asan; } & pids+=($!)
 { phase "fuzz build" build fuzz "$quarter" fuzz_targets &&
   phase fuzzing bash scripts/run_fuzz.sh "$fuzz_seconds"; } & pids+=($!)
