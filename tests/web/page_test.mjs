@@ -183,14 +183,26 @@ test('holding Escape on the keyboard ends the intro with its credit line', async
   await closeClean(page, problems);
 });
 
-test('pointer: holding the picture ends the intro, a tap on the Esc key or the picture ends the font demo', async () => {
+test('pointer: clicks and double-clicks stay the page\'s, a long press holds Esc; a click is a key for the font demo', async () => {
   {
     const { page, problems } = await openPage('intro.html?unpaced=1&until=600');
     await waitForRefreshes(page, 200);
     const box = await page.locator('#picture').boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await page.mouse.click(middle.x, middle.y);
+    await page.mouse.dblclick(middle.x, middle.y);
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    // Esc held for a moment would have ended the scene cycle within the 63-frame fade.
+    const clicked = await page.evaluate(() => window.vkrPage.refreshes);
+    await waitForRefreshes(page, clicked + 300);
+    assert.equal(await page.textContent('#status'), 'running');
+    assert.equal(await page.textContent('#console'), '');
+    const { x, y } = await page.locator('#picture').boundingBox().then((b) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 }));
+    await page.mouse.move(x, y);
     await page.mouse.down();
-    await page.waitForTimeout(400);
+    await page.waitForTimeout(1800);
     await page.mouse.up();
     assert.equal(await waitForEnd(page), 'exit 0');
     assert.equal(await page.textContent('#console'), `${creditLine}\n`);
@@ -203,11 +215,16 @@ test('pointer: holding the picture ends the intro, a tap on the Esc key or the p
     await waitForRefreshes(page, 20);
     await page.click('#esc-key');
     assert.equal(await waitForEnd(page), 'exit 0');
-    // Run again: a new machine, and a tap on the picture this time.
-    assert.ok(await page.isVisible('#run-again'));
+    // Run again: a new machine; a double-click goes fullscreen only, a click ends the demo.
     await page.click('#run-again');
     await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
-    await waitForRefreshes(page, 20);
+    await page.dblclick('#picture');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    const clicked = await page.evaluate(() => window.vkrPage.refreshes);
+    await waitForRefreshes(page, clicked + 70);
+    assert.equal(await page.textContent('#status'), 'running');
     await page.click('#picture');
     assert.equal(await waitForEnd(page), 'exit 0');
     await closeClean(page, problems);
