@@ -378,25 +378,24 @@
 
   // ---- Size: as large as fits at 4:3, or with whole pixels: each emulated pixel a whole
   // number of device pixels across and down, the pair nearest to 4:3 that fits.
+  // The layout where the picture takes the whole height (page.css): a phone held sideways.
+  const sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px)');
   function layoutPicture() {
     const style = canvas.style;
-    if (wholePixels.getAttribute('aria-pressed') !== 'true') {
-      style.width = style.height = style.aspectRatio = style.minWidth = style.maxWidth = '';
-      return;
-    }
+    const fit = () => { style.width = style.height = style.aspectRatio = style.minWidth = style.maxWidth = ''; };
+    if (wholePixels.getAttribute('aria-pressed') !== 'true') return fit();
     const ratio = window.devicePixelRatio || 1;
-    const reserved = document.fullscreenElement ? 0 : 9 * parseFloat(getComputedStyle(document.documentElement).fontSize);
+    const reserved = document.fullscreenElement || sideways.matches
+      ? 0 : 9 * parseFloat(getComputedStyle(document.documentElement).fontSize);
     const roomWidth = screen.clientWidth * ratio;
     const roomHeight = Math.max(window.innerHeight - reserved, 0) * ratio;
     const stretch = (3 * canvas.width) / (4 * canvas.height);  // rows per column for 4:3
-    let across = 1, down = 1;
-    for (let a = Math.floor(roomWidth / canvas.width); a >= 1; --a) {
+    let across = 0, down = 0;
+    for (let a = Math.floor(roomWidth / canvas.width); a >= 1 && across === 0; --a) {
       const b = Math.max(1, Math.round(a * stretch));
-      if (canvas.height * b <= roomHeight) {
-        [across, down] = [a, b];
-        break;
-      }
+      if (canvas.height * b <= roomHeight) [across, down] = [a, b];
     }
+    if (across === 0) return fit();  // not even one device pixel each fits: as large as fits
     style.aspectRatio = 'auto';
     style.minWidth = style.maxWidth = 'none';
     style.width = `${(canvas.width * across) / ratio}px`;

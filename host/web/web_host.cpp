@@ -56,7 +56,7 @@ namespace {
 
 // The program's share of an animation frame: behind the display, or unpaced, it draws what
 // it has and lets the browser have the rest of the frame.
-constexpr double kFrameBudgetMs = 12;
+constexpr double kFrameBudgetMs = 15;
 
 // The picture in RGBA for the canvas, the frame it was made from, and the newest refresh
 // that is due (the refresh after it may already have replaced the machine's frame).
