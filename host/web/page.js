@@ -352,7 +352,7 @@
   async function lockEscape() {
     try {
       await navigator.keyboard.lock(['Escape']);
-      showHint('Hold Esc for two seconds, double-click or press Alt+Enter to leave fullscreen');
+      showHint('Hold Esc (the program sees it too), double-click or press Alt+Enter to leave fullscreen');
     } catch {
       showHint('Esc, a double-click or Alt+Enter leaves fullscreen; to hold Esc for the program, hold the picture');
     }
