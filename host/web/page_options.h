@@ -29,4 +29,4 @@ using QueryLookup = std::function<std::vector<std::string>(const char* name)>;
 // Reads every parameter the page knows; others are left alone. Each may be given once, as
 // on the command line. On a bad value, a repeat or a NUL byte returns false with one line
 // naming it in `error`.
-bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string& error);
+bool ReadPageOptions(const QueryLookup& lookup, PageOptions& options, std::string& error);
