@@ -249,12 +249,13 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
     std::vector<std::string> arguments;
     const char* message;
     bool needs_permissions;
+    int status;  // 2: refused as usage before anything is opened
   } cases[] = {
-      {{"--record", dir + "/missing/run.gif"}, "cannot write", false},
-      {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", false},
-      {{"--record", dir + "/read-only/run.gif"}, "cannot write", true},
-      {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", false},
-      {{"--frames", dir + "/read-only/frames"}, "cannot create", true},
+      {{"--record", dir + "/missing/run.gif"}, "cannot write", false, 4},
+      {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", false, 2},
+      {{"--record", dir + "/read-only/run.gif"}, "cannot write", true, 4},
+      {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", false, 4},
+      {{"--frames", dir + "/read-only/frames"}, "cannot create", true, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -262,7 +263,7 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
     std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--until", "1"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const ProcessResult run = RunProcess(argv);
-    EXPECT_EQ(run.exit_status, 4);
+    EXPECT_EQ(run.exit_status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
