@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/common/decimal_number.h"
+#include "host/shared/decimal_number.h"
 
 namespace {
 

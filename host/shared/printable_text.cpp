@@ -1,5 +1,5 @@
 // Control characters escaped, so that a message stays on one line.
-#include "host/common/printable_text.h"
+#include "host/shared/printable_text.h"
 
 #include <cstdio>
 

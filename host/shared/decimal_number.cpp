@@ -1,5 +1,5 @@
 // The one reader of whole numbers given as text.
-#include "host/common/decimal_number.h"
+#include "host/shared/decimal_number.h"
 
 DecimalReading ReadDecimal(const std::string& text, uint32_t min, uint32_t max, uint32_t& value) {
   if (text.empty()) return DecimalReading::kEmpty;

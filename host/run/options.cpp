@@ -4,7 +4,7 @@
 // octal, "0x40" is no number) and every bad value gets one line that names the option, the
 // value and what was expected. The readers run after CLI11's parse, in the table's order,
 // so that --help wins over any bad value beside it.
-#include "host/common/options.h"
+#include "host/run/options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,11 +13,11 @@
 #include <functional>
 
 #include "host/capture/recording.h"
-#include "host/common/decimal_number.h"
-#include "host/common/exit_status.h"
-#include "host/common/key_script.h"
-#include "host/common/printable_text.h"
-#include "host/common/standard_streams.h"
+#include "host/shared/decimal_number.h"
+#include "host/shared/exit_status.h"
+#include "host/shared/key_script.h"
+#include "host/shared/printable_text.h"
+#include "host/shared/standard_streams.h"
 #include "pc/model/machine_presets.h"
 
 namespace {
