@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/capture/recording.h"
 #include "host/shared/decimal_number.h"
