@@ -3,13 +3,14 @@
 
 #include "host/shared/decimal_number.h"
 #include "host/shared/key_script.h"
+#include "host/shared/printable_text.h"
 #include "pc/model/machine_presets.h"
 
 namespace {
 
 constexpr const char* kPageParameters[] = {"keys", "until", "machine", "cycles", "unpaced", "trace"};
 
-std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+std::string Quoted(const std::string& value) { return "\"" + PrintableText(value) + "\""; }
 
 // Every parameter the page knows at most once and without a NUL byte, which would cut the
 // value short wherever it is read as a C string.
