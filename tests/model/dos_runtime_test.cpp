@@ -120,7 +120,7 @@ const BreakCase kBreakCases[] = {
 
 class CtrlBreakTest : public DosRuntimeTest, public testing::WithParamInterface<BreakCase> {};
 
-TEST_P(CtrlBreakTest, ABreakNotedDuringABusyLoopEndsTheProgramAtTheNextConsoleCall) {
+TEST_P(CtrlBreakTest, ABreakDuringABusyLoopEndsTheProgramAtTheNextConsoleCall) {
   ScheduleKeyEvent({50 * kMs, Key::kCtrlBreak, true});
   ScheduleKeyEvent({51 * kMs, Key::kCtrlBreak, false});
   const RunResult result = RunProgram(GetParam().program);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/model/clock.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -107,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F5, HostAction::kScreenshot, "lctrl"},
                     ChordCase{SDL_SCANCODE_RCTRL, KMOD_RCTRL, SDL_SCANCODE_F6, HostAction::kToggleRecording, "rctrl"},
                     ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F11, HostAction::kSlower, "lctrl"},
-                    ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F12, HostAction::kFaster, "lctrl"}));
+                    ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F12, HostAction::kFaster, "lctrl"}),
+    [](const testing::TestParamInfo<ChordCase>& info) {
+      return CaseName(std::string(info.param.modifier_name) + " " + SDL_GetScancodeName(info.param.key));
+    });
 
 TEST_F(WindowKeyboardTest, TheFunctionKeysAndEnterAloneAreTheProgramsKeys) {
   uint64_t time_ns = 0;

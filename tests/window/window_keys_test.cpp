@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct KeyPlace {
   SDL_Scancode scancode;
   Key key;
+  const char* name = nullptr;  // for a key with no place, whose own name would repeat
 };
 
 class KeyFromSdlScancodeTest : public testing::TestWithParam<KeyPlace> {};
@@ -36,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyPlace{SDL_SCANCODE_KP_0, Key::kKeypad0}, KeyPlace{SDL_SCANCODE_KP_PERIOD, Key::kKeypadPeriod},
                     KeyPlace{SDL_SCANCODE_KP_ENTER, Key::kKeypadEnter},
                     // Keys a PC/AT keyboard does not have.
-                    KeyPlace{SDL_SCANCODE_NONUSBACKSLASH, Key::kNone}, KeyPlace{SDL_SCANCODE_F13, Key::kNone},
-                    KeyPlace{SDL_SCANCODE_MUTE, Key::kNone}));
+                    KeyPlace{SDL_SCANCODE_NONUSBACKSLASH, Key::kNone, "nonusbackslash"},
+                    KeyPlace{SDL_SCANCODE_F13, Key::kNone, "f13"}, KeyPlace{SDL_SCANCODE_MUTE, Key::kNone, "mute"}),
+    [](const testing::TestParamInfo<KeyPlace>& info) {
+      return std::string(info.param.name != nullptr ? info.param.name : KeyName(info.param.key));
+    });
 
 }  // namespace
