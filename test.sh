@@ -19,7 +19,7 @@ for preset in release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   echo "== $preset tests"
-  ctest --preset "$preset"
+  bash scripts/run_ctest.sh "$preset"  # ctest, then each skipped test with its reason
 done
 echo "== fuzzing"
 cmake --preset fuzz >/dev/null

@@ -97,10 +97,10 @@ class OutputPathTest : public testing::TestWithParam<PathCase> {};
 // after that, at the end of the run. Each refusal comes before anything runs.
 TEST_P(OutputPathTest, IsCheckedBeforeTheRunStarts) {
   const PathCase& c = GetParam();
-  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
   const std::string dir = MakeTempDir(std::string("paths-") + c.name);
   c.prepare(dir);
-  if (c.needs_permissions && access((dir + "/shut").c_str(), W_OK) == 0) GTEST_SKIP() << "root passes permission checks";
+  if (c.needs_permissions && access((dir + "/shut").c_str(), W_OK) == 0) GTEST_SKIP() << kRootIgnoresPermissions;
   const auto before = Contents(dir);
   std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20",
                                    "--screenshot", "2:" + dir + "/other.png"};
@@ -149,7 +149,7 @@ class FullDiskTest : public testing::TestWithParam<FullCase> {};
 // would hold.
 TEST_P(FullDiskTest, StopsTheRunAtTheRefreshItHappensWithTheReason) {
   const FullCase& c = GetParam();
-  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
   const std::string dir = MakeTempDir(std::string("full-") + c.name);
   fs::create_directories(fs::path(dir + "/" + c.link).parent_path());
   fs::create_symlink("/dev/full", dir + "/" + c.link);

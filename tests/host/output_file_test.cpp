@@ -107,7 +107,7 @@ TEST_P(OutputRefusalTest, NamesTheFileAndTheReasonAndCreatesNothing) {
   const Refusal& c = GetParam();
   const std::string dir = MakeTempDir(std::string("output-refusal-") + c.name);
   c.prepare(dir);
-  if (c.needs_permissions && geteuid() == 0) GTEST_SKIP() << "root passes permission checks";
+  if (c.needs_permissions && geteuid() == 0) GTEST_SKIP() << kRootIgnoresPermissions;
   const std::set<std::string> before = FileNamesIn(dir);
   const std::string path = dir + "/" + c.path;
   OutputFile file;

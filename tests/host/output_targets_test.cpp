@@ -133,7 +133,7 @@ class OutputTargetTest : public testing::TestWithParam<std::tuple<size_t, Target
 TEST_P(OutputTargetTest, WritesThroughWhatIsThereAndLeavesNothingElse) {
   const OutputKind& kind = kKinds[std::get<0>(GetParam())];
   const Target target = std::get<1>(GetParam());
-  if (std::string(kind.name) == "video" && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  if (std::string(kind.name) == "video" && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
   const std::string dir = MakeTempDir(std::string("target-") + kind.name + "-" + TargetName(target));
   const std::string folder = kind.in_frames ? dir + "/frames" : dir;
   fs::create_directories(folder);

@@ -240,25 +240,15 @@ TEST(Recording, WithoutFfmpegAVideoIsRefusedBeforeAnythingRuns) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
-  const std::string dir = MakeTempDir("record-bad-paths");
-  std::filesystem::create_directories(dir + "/read-only");
-  std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const bool permissions_hold = access((dir + "/read-only").c_str(), W_OK) != 0;  // root ignores them
-  const struct {
-    std::vector<std::string> arguments;
-    const char* message;
-    bool needs_permissions;
-  } cases[] = {
-      {{"--record", dir + "/missing/run.gif"}, "cannot write", false},
-      {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", false},
-      {{"--record", dir + "/read-only/run.gif"}, "cannot write", true},
-      {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", false},
-      {{"--frames", dir + "/read-only/frames"}, "cannot create", true},
-  };
-  for (const auto& c : cases) {
+struct BadPath {
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+// Each run ends with status 4 and one line before anything is written, and leaves no file.
+void ExpectEachRefused(const std::string& dir, const std::vector<BadPath>& cases) {
+  for (const BadPath& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    if (c.needs_permissions && !permissions_hold) continue;
     std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--until", "1"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const ProcessResult run = RunProcess(argv);
@@ -269,6 +259,26 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     EXPECT_TRUE(entry.is_directory()) << "left behind: " << entry.path();
   }
+}
+
+TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
+  const std::string dir = MakeTempDir("record-bad-paths");
+  ExpectEachRefused(dir, {
+                             {{"--record", dir + "/missing/run.gif"}, "cannot write"},
+                             {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv"},
+                             {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write"},
+                         });
+}
+
+TEST(Recording, ReadOnlyOutputPathsFailClearlyAndLeaveNoPartialFile) {
+  const std::string dir = MakeTempDir("record-read-only");
+  std::filesystem::create_directories(dir + "/read-only");
+  std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (access((dir + "/read-only").c_str(), W_OK) == 0) GTEST_SKIP() << kRootIgnoresPermissions;
+  ExpectEachRefused(dir, {
+                             {{"--record", dir + "/read-only/run.gif"}, "cannot write"},
+                             {{"--frames", dir + "/read-only/frames"}, "cannot create"},
+                         });
 }
 
 }  // namespace
@@ -291,9 +301,13 @@ TEST(Recording, ARecordingWithoutAFrameIsAnErrorAndLeavesNoFile) {
       {"after-exit.gif", {"--keys", "1:tap:space", "--record-start", "30"},
        ": the run ended at 1."},
   };
+  std::string left_out;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    if (std::string(c.file).find(".mp4") != std::string::npos && access("/usr/bin/ffmpeg", X_OK) != 0) continue;
+    if (std::string(c.file).find(".mp4") != std::string::npos && access("/usr/bin/ffmpeg", X_OK) != 0) {
+      left_out += std::string(left_out.empty() ? "" : ", ") + c.file;
+      continue;
+    }
     const std::string dir = MakeTempDir("record-empty");
     const std::string path = dir + "/" + c.file;
     std::ofstream(path) << "an earlier recording";
@@ -309,6 +323,7 @@ TEST(Recording, ARecordingWithoutAFrameIsAnErrorAndLeavesNoFile) {
               "an earlier recording");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
   }
+  if (!left_out.empty()) GTEST_SKIP() << left_out << " not checked: there is no /usr/bin/ffmpeg";
 }
 
 }  // namespace
