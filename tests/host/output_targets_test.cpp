@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <thread>
 
 #include "host/capture/png_file.h"
@@ -81,6 +82,8 @@ const OutputKind kKinds[] = {
 };
 
 enum class Target { kNew, kExisting, kSymlink, kDevice, kFifo, kPlantedLinks };
+const char* TargetName(Target target);
+void PrintTo(Target target, std::ostream* out) { *out << TargetName(target); }
 
 const char* TargetName(Target target) {
   switch (target) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 
 #include "host/capture/capture.h"
@@ -180,6 +181,8 @@ struct VideoCase {
   const char* codec;
   const char* pix_fmt;  // browsers play 4:2:0; .mkv keeps full colour
 };
+
+void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.file << " (" << c.codec << ", " << c.pix_fmt << ")"; }
 
 class VideoRecording : public testing::TestWithParam<VideoCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "pc/model/vga.h"
@@ -120,6 +121,8 @@ struct SixBitCase {
   uint8_t written;
   uint8_t kept;
 };
+
+void PrintTo(const SixBitCase& c, std::ostream* out) { *out << int{c.written} << " keeps " << int{c.kept}; }
 
 class DacSixBitTest : public DacTest, public testing::WithParamInterface<SixBitCase> {};
 

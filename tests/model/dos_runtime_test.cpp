@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "pc/model/clock.h"
@@ -106,6 +107,8 @@ struct BreakCase {
   void (*program)();
 };
 
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
+
 // Busy for 100 ms (the break comes at 50 ms), then a console call.
 void BusyLoop() {
   while (g_clock.now_ns < 100 * kMs) (void)In(0x3DA);
@@ -202,6 +205,10 @@ struct HeapCase {
   bool second_block_fits;
 };
 
+void PrintTo(const HeapCase& c, std::ostream* out) {
+  *out << c.conventional_memory_kb << " KB, second block " << (c.second_block_fits ? "fits" : "does not fit");
+}
+
 class HeapTest : public testing::TestWithParam<HeapCase> {};
 
 void TakeTwoScreens() {
@@ -264,6 +271,8 @@ struct BadFreeCase {
   void (*program)();
 };
 
+void PrintTo(const BadFreeCase& c, std::ostream* out) { *out << c.name; }
+
 const BadFreeCase kBadFreeCases[] = {
     {"NeverTaken", [] { HeapFree(0x5000, 64000, Text("Release")); }},
     {"GivenBackTwice",
@@ -310,6 +319,8 @@ struct EndCase {
   const char* name;
   void (*program)();
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 const EndCase kWaitingPrograms[] = {
     {"WaitingForAKey", [] { (void)ReadKey(); }},

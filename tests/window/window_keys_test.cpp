@@ -1,8 +1,10 @@
 // The real keys' places on the emulated keyboard.
 #include "host/window/window_keys.h"
 
+#include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +14,10 @@ struct KeyPlace {
   Key key;
   const char* name = nullptr;  // for a key with no place, whose own name would repeat
 };
+
+void PrintTo(const KeyPlace& p, std::ostream* out) {
+  *out << SDL_GetScancodeName(p.scancode) << " at " << KeyName(p.key);
+}
 
 class KeyFromSdlScancodeTest : public testing::TestWithParam<KeyPlace> {};
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "tests/support/run_process.h"
 
@@ -16,6 +17,8 @@ struct RecordCase {
   bool with_path;              // PATH as the tests have it, else one without ffmpeg
   const char* named;           // what the line names
 };
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name << ": " << c.file; }
 
 class WindowRecordOptionTest : public testing::TestWithParam<RecordCase> {};
 
