@@ -37,6 +37,7 @@ capture_check=$5
 work=$(mktemp -d)
 program_pid=""
 failed=false
+left_out=()  # cases not checked for want of a tool
 
 cleanup() {
   if [[ -n "$program_pid" ]]; then
@@ -119,7 +120,10 @@ stops=(
 for stop in "${stops[@]}"; do
   read -r how status line <<<"$stop"
   for extension in gif mp4; do
-    if [[ $extension == mp4 ]] && ! command -v ffprobe >/dev/null; then continue; fi
+    if [[ $extension == mp4 ]] && ! command -v ffprobe >/dev/null; then
+      left_out+=("$how/mp4")
+      continue
+    fi
     dir=$work/stop-$how-$extension
     start_in "$dir" "$fontdemo" --record "run.$extension" --trace trace.txt
     window=$(find_window || true)
@@ -188,5 +192,10 @@ fi
 if [[ "$failed" == true ]]; then
   echo "some window output checks failed" >&2
   exit 1
+fi
+if ((${#left_out[@]} > 0)); then
+  # 77: skipped, so that the run names what was not checked.
+  echo "window_outputs_test: skipped ${left_out[*]}: ffprobe is not installed; the other checks passed" >&2
+  exit 77
 fi
 echo "all window output checks passed"
