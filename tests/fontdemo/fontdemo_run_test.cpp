@@ -9,7 +9,7 @@
 #include "draw/draw.h"
 #include "fontdemo/fontdemo.h"
 #include "host/capture/png_file.h"
-#include "host/common/frame_trace.h"
+#include "host/shared/frame_trace.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/memory.h"
 #include "tests/support/run_logs.h"
