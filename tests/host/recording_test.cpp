@@ -1,6 +1,7 @@
 // Recordings of headless runs: the GIF holds exactly the pictures the display showed, with
 // their palettes and timing; a video has one frame per refresh, is shown at 4:3 and shows the
-// captured pictures; bad output paths fail before anything runs and leave no partial file.
+// captured pictures; bad output paths fail before anything runs and leave no partial file;
+// the run's line about its recording names the file once.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -232,6 +233,31 @@ INSTANTIATE_TEST_SUITE_P(
                     VideoCase{"webm", "run.webm", "1280x960", 1280, 960, "vp9", "yuv420p"}),  // whole display widths
     [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
 
+// A run that records ends with one line for it, naming the file once; a control character
+// in the name is escaped, so that the line stays one line.
+TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
+  const std::string dir = MakeTempDir("record-announced");
+  const struct {
+    const char* file;
+    const char* shown;
+  } cases[] = {
+      {"run.gif", "run.gif"},
+      {"with space.GIF", "with space.GIF"},
+      {"new\nline.gif", "new\\x0Aline.gif"},
+      {"tab\there.mp4", "tab\\x09here.mp4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string path = dir + "/" + c.file;
+    if (path.find(".mp4") != std::string::npos && access("/usr/bin/ffmpeg", X_OK) != 0) continue;
+    const ProcessResult run =
+        RunProcess({FONTDEMO_BINARY, "--headless", "--keys", "0.5:tap:space", "--until", "5", "--record", path});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "fontdemo: recorded " + dir + "/" + c.shown + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+  }
+}
+
 TEST(Recording, WithoutFfmpegAVideoIsRefusedBeforeAnythingRuns) {
   const std::string dir = MakeTempDir("record-no-ffmpeg");
   const ProcessResult run = RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mkv"},
@@ -246,16 +272,17 @@ TEST(Recording, WithoutFfmpegAVideoIsRefusedBeforeAnythingRuns) {
 struct BadPath {
   std::vector<std::string> arguments;
   const char* message;
+  int status;  // 2: refused as usage before anything is opened; 4: the output cannot be written
 };
 
-// Each run ends with status 4 and one line before anything is written, and leaves no file.
+// Each run ends with its status and one line before anything is written, and leaves no file.
 void ExpectEachRefused(const std::string& dir, const std::vector<BadPath>& cases) {
   for (const BadPath& c : cases) {
     SCOPED_TRACE(c.arguments.back());
     std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--until", "1"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const ProcessResult run = RunProcess(argv);
-    EXPECT_EQ(run.exit_status, 4);
+    EXPECT_EQ(run.exit_status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
@@ -267,9 +294,9 @@ void ExpectEachRefused(const std::string& dir, const std::vector<BadPath>& cases
 TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
   const std::string dir = MakeTempDir("record-bad-paths");
   ExpectEachRefused(dir, {
-                             {{"--record", dir + "/missing/run.gif"}, "cannot write"},
-                             {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv"},
-                             {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write"},
+                             {{"--record", dir + "/missing/run.gif"}, "cannot write", 4},
+                             {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", 2},
+                             {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", 4},
                          });
 }
 
@@ -279,8 +306,8 @@ TEST(Recording, ReadOnlyOutputPathsFailClearlyAndLeaveNoPartialFile) {
   std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (access((dir + "/read-only").c_str(), W_OK) == 0) GTEST_SKIP() << kRootIgnoresPermissions;
   ExpectEachRefused(dir, {
-                             {{"--record", dir + "/read-only/run.gif"}, "cannot write"},
-                             {{"--frames", dir + "/read-only/frames"}, "cannot create"},
+                             {{"--record", dir + "/read-only/run.gif"}, "cannot write", 4},
+                             {{"--frames", dir + "/read-only/frames"}, "cannot create", 4},
                          });
 }
 
