@@ -4,7 +4,7 @@
 # then fuzzing: every fuzz target at once for FUZZ_SECONDS (default 300).
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/setup.sh
+bash scripts/setup.sh test
 # The real MS-DOS executables first: the DOSBox tests of both host builds run them.
 echo "== dos build"
 cmake --preset dos >/dev/null
