@@ -5,7 +5,8 @@
 # --dir: where the fresh system goes (absent or empty; default: a new folder under /var/tmp).
 # --keep: leave the system there afterwards. --source: another checkout to copy (its HEAD).
 # --ca-cert: an extra CA certificate the machine's network needs, for apt and npm inside
-# (repeatable; also taken from DEBIAN12_CA_CERTS, colon-separated). FUZZ_SECONDS is passed on.
+# (repeatable; also taken from DEBIAN12_CA_CERTS, colon-separated). FUZZ_SECONDS and
+# CMAKE_BUILD_PARALLEL_LEVEL are passed on.
 # Prints what the command installed (download and installed size) and how long it took.
 set -euo pipefail
 
@@ -93,7 +94,9 @@ mount_into dev/shm -t tmpfs -o mode=1777 tmpfs
 
 chroot_env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
   LANG=C.UTF-8 TERM=dumb)
-[ -z "${FUZZ_SECONDS:-}" ] || chroot_env+=("FUZZ_SECONDS=$FUZZ_SECONDS")
+for passed in FUZZ_SECONDS CMAKE_BUILD_PARALLEL_LEVEL; do
+  [ -z "${!passed:-}" ] || chroot_env+=("$passed=${!passed}")
+done
 if [ ${#ca_certs[@]} -gt 0 ]; then
   for i in "${!ca_certs[@]}"; do
     cp "${ca_certs[i]}" "$root_dir/usr/local/share/ca-certificates/extra-$i.crt"
@@ -113,6 +116,8 @@ installed_packages() {
     awk '$1 == "ii" { print $2, $3 }' | sort
 }
 installed_packages >"$root_dir/root/packages-before"
+disk_kb() { du -sxk "$root_dir" | cut -f1; }
+disk_before=$(disk_kb)
 
 echo "== ./$command.sh in the fresh system"
 command_started=$(date +%s)
@@ -127,8 +132,9 @@ new_packages=$(join -v 2 "$root_dir/root/packages-before" "$root_dir/root/packag
 download_kb=$(du -sk --apparent-size "$root_dir/var/cache/apt/archives" | cut -f1)
 echo "== ./$command.sh: status $status after $command_seconds s"
 echo "   installed $(wc -l <<<"$new_packages" | tr -d ' ') packages," \
-  "$(awk '{ kb += $2 } END { printf "%.0f", kb / 1024 }' <<<"$new_packages") MB installed," \
-  "$((download_kb / 1024)) MB downloaded"
+  "$(awk '{ kb += $2 } END { printf "%.0f", kb / 1024 }' <<<"$new_packages") MB by their sizes," \
+  "$((download_kb / 1024)) MB downloaded; the system grew by $((($(disk_kb) - disk_before) / 1024)) MB"
+echo "   largest: $(sort -k2 -n -r <<<"$new_packages" | head -6 | awk '{ printf "%s%s %.0f MB", NR > 1 ? ", " : "", $1, $2 / 1024 }')"
 for package in emscripten chromium nodejs dosbox clang; do
   size=$(awk -v p="$package" '$1 == p { printf "%.0f MB", $2 / 1024 }' <<<"$new_packages")
   echo "   $package: ${size:-not installed}"
