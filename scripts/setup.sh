@@ -23,6 +23,7 @@ test_packages=(
   xvfb xauth xdotool imagemagick
   nasm dosbox
   emscripten chromium nodejs
+  ccache
 )
 case "$purpose" in
   play) packages=("${play_packages[@]}") ;;
