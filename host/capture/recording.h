@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 #include "pc/model/vga.h"
 
 class Recorder {
@@ -28,6 +28,13 @@ struct RecordSettings {
   int video_width = 1600;  // a video's stored size (even numbers), always shown at 4:3
   int video_height = 1200;
 };
+
+// The kinds of recording, chosen by the file name's extension.
+constexpr char kRecordingKinds[] = ".gif, .mp4, .webm or .mkv";
+// The file name's extension in lower case (".gif"); empty when it has none.
+std::string RecordingExtension(const std::string& path);
+// Whether the extension names one of kRecordingKinds.
+bool IsRecordingExtension(const std::string& extension);
 
 // By the file's extension: .gif, or .mp4/.webm/.mkv through an ffmpeg found on PATH. Checks
 // what it needs (the extension, ffmpeg, a writable place) before anything runs. The file is

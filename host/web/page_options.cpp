@@ -1,7 +1,8 @@
 // Reading of the page's query parameters with the command line's own parsers.
 #include "host/web/page_options.h"
 
-#include "host/common/key_script.h"
+#include "host/shared/decimal_number.h"
+#include "host/shared/key_script.h"
 #include "pc/model/machine_presets.h"
 
 namespace {
@@ -18,19 +19,6 @@ bool ReadSwitch(const QueryLookup& query, const char* name, bool& on, std::strin
     error = std::string(name) + "=" + value + ": give 1 or 0";
     return false;
   }
-  return true;
-}
-
-// Digits only, read as decimal, as the command line reads its numbers.
-bool ReadCycles(const std::string& value, uint32_t& cycles) {
-  if (value.empty() || value.size() > 7) return false;
-  uint32_t number = 0;
-  for (const char c : value) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (number < 100 || number > 2000000) return false;
-  cycles = number;
   return true;
 }
 
@@ -61,7 +49,7 @@ bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string
     }
     options.machine = value;
   }
-  if (query("cycles", value) && !ReadCycles(value, options.cycles_per_ms)) {
+  if (query("cycles", value) && ReadDecimal(value, 100, 2000000, options.cycles_per_ms) != DecimalReading::kNumber) {
     error = "cycles=" + value + ": give a whole number of cycles a millisecond from 100 to 2000000";
     return false;
   }
