@@ -7,8 +7,6 @@
 #include "pc/model/video_bios.h"
 #include "pc/pc.h"
 
-Machine g_machine;
-
 namespace {
 
 // The display keeps showing what the program left: one more refresh hands that to the host.
