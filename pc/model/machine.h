@@ -41,8 +41,8 @@ class MachineHost {
 // The emulated PC: every device and what the run was given. There is one (g_machine), which
 // the platform calls act on; PowerOn resets all of it at once.
 struct Machine {
+  uint8_t memory[kMemorySize] = {};  // first: the hot accessors address it with no displacement
   ClockState clock;
-  uint8_t memory[kMemorySize] = {};
   VgaState vga;
   KeyboardState keyboard;
   VideoBiosState video_bios;
