@@ -64,7 +64,7 @@ constexpr uint32_t kFillRunCycles = 39 + 6;
 // clang-format off
 constexpr RoutineCost kRoutineCosts[] = {
   // RenderBumpFrame reads HeightMap four times for each pixel in the light's window (through
-  // Height), which costs 20 instructions (docs/dos-build-costs.md): 5 a read. A lit pixel's
+  // Height), which costs 20 instructions (cycle_table/dos-build-costs.md): 5 a read. A lit pixel's
   // store costs 2 more.
   {"intro/bump_renderer.cpp", "Height", PlatformCall::kPeekByte, 5},
   {"intro/bump_renderer.cpp", "RenderBumpFrame", PlatformCall::kPokeByte, 2},
