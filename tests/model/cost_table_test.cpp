@@ -215,6 +215,25 @@ TEST(CostTableTest, EachKeyNamesOneRoutine) {
   }
 }
 
+// The folded lookup: a row's figure for its own call only, the default for everything else,
+// whole names only, and the due-event policy by routine.
+TEST(CostTableTest, LookupTakesTheRowOfTheWholeNameAndCall) {
+  constexpr uint32_t kDefaultRead = DefaultCallCost(PlatformCall::kPeekByte).cycles;
+  static_assert(RoutineCallCost("Height", PlatformCall::kPeekByte).cycles == 5, "the row's own figure");
+  static_assert(RoutineCallCost("Height", PlatformCall::kPokeByte).cycles == 3, "another call of a named routine");
+  static_assert(RoutineCallCost("HeightMap", PlatformCall::kPeekByte).cycles == kDefaultRead, "a longer name");
+  static_assert(RoutineCallCost("Heigh", PlatformCall::kPeekByte).cycles == kDefaultRead, "a shorter name");
+  static_assert(RoutineCallCost("Height", PlatformCall::kPeekByte).due_events == DueEvents::kAtNextDeviceAccess &&
+                    RoutineCallCost("SmoothRun", PlatformCall::kPeekByte).due_events == DueEvents::kAtTheCall,
+                "events wait only in the routines listed");
+  // The unoptimised builds' cached lookup gives what the folded one gives.
+  for (const RoutineCost& row : kRoutineCosts) {
+    const CallCost cost = CallCostAt(row.routine, row.call);
+    EXPECT_EQ(cost.cycles, row.cycles == kTakesDefault ? kDefaultCycles[static_cast<int>(row.call)] : row.cycles)
+        << row.routine;
+  }
+}
+
 TEST(CostTableTest, RoutinesLeavingDueEventsHaveRows) {
   for (const char* routine : kRoutinesLeavingDueEvents) {
     bool has_row = false;
