@@ -26,7 +26,7 @@
 #include "host/window/window_keyboard.h"
 #include "host/shared/wall_clock_pacer.h"
 #include "host/window/window_title.h"
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class WindowMachineHost final : public MachineHost {
         title_(program.name),
         speed_percent_(options.speed_percent) {}
 
-  void StartPacing() { pacer_.Anchor(g_clock.now_ns, WallClockNs()); }
+  void StartPacing() { pacer_.Anchor(MachineTimeNs(), WallClockNs()); }
 
   void OnRefresh(const Frame& frame) override {
     // Waiting here also keeps a program that busy-polls a port from spinning a host core.
