@@ -279,6 +279,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
                "(default capture)");
   app.add_flag("--pause-on-focus-loss", options.pause_on_focus_loss,
                "Window: pause while the window does not have the keyboard focus");
+  CLI::Option* present_log =
+      AddValue(app, values, "--present-log", "FILE",
+               "Window: write one line per presentation: wall-clock ns since the window opened and the number "
+               "of the refresh shown (as in --trace)");
   for (CLI::Option* flag : {app.get_option("--headless"), app.get_option("--integer-scaling"),
                             app.get_option("--fullscreen"), app.get_option("--pause-on-focus-loss")}) {
     flag->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -408,6 +412,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   }
   if (given(capture_dir) &&
       !ReadName("--capture-dir", value_of(capture_dir), "a DIR", options.capture_dir, error)) {
+    return fail(error);
+  }
+  if (given(present_log) &&
+      !ReadName("--present-log", value_of(present_log), "a FILE", options.present_log_path, error)) {
     return fail(error);
   }
   return result;

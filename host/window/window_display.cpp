@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,28 @@ namespace {
 uint32_t EightBitLevel(uint8_t six_bit) {
   const uint32_t level = six_bit & 0x3F;
   return (level << 2) | (level >> 4);
+}
+
+uint64_t SteadyClockNs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// The renderer's preferred 32-bit format with 8-bit red, green and blue, else ARGB8888
+// (which every renderer takes, converting where it must).
+uint32_t NativeTextureFormat(const SDL_RendererInfo& info) {
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    const uint32_t format = info.texture_formats[i];
+    if (SDL_ISPIXELFORMAT_PACKED(format) && SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == 4) {
+      return format;
+    }
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888 ||
+        format == SDL_PIXELFORMAT_RGBA8888 || format == SDL_PIXELFORMAT_BGRA8888) {
+      return format;
+    }
+  }
+  return SDL_PIXELFORMAT_ARGB8888;
 }
 
 // Without a real display SDL settles on a driver that shows nothing; a run nobody can see
@@ -63,20 +86,35 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (window_ == nullptr) return Fail();
   WatchForLostWindow(window_);
-  // No vsync: presenting must not hold the emulation to the monitor's rate.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Vsync where the renderer has it: the host presents only when the emulation need not run
+  // before the display frame comes, so the wait never holds the emulation back.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) return Fail();
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return Fail();
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  texture_format_ = NativeTextureFormat(info);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  opened_present_ns_ = SteadyClockNs();
   return true;
+}
+
+int WindowDisplay::RefreshRate() const {
+  if (window_ == nullptr) return 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 bool WindowDisplay::MatchTextureTo(const Frame& frame) {
   if (texture_ != nullptr && texture_width_ == frame.width && texture_height_ == frame.height) return true;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+      SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
   if (texture_ == nullptr) return Fail();
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   texture_width_ = frame.width;
@@ -90,16 +128,21 @@ bool WindowDisplay::IsOnShow(const Frame& frame) const {
          std::memcmp(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height) == 0;
 }
 
-bool WindowDisplay::Show(const Frame& frame, bool integer_scaling) {
+bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* presented) {
+  if (presented != nullptr) *presented = false;
   if (frame.width == 0 || frame.height == 0) return true;
   // A still picture costs nothing to keep: drawing it again would only burn host time.
   if (IsOnShow(frame)) return true;
   if (!MatchTextureTo(frame)) return false;
+  SDL_PixelFormat* format = SDL_AllocFormat(texture_format_);
+  if (format == nullptr) return Fail();
   uint32_t colors[256];
   for (int i = 0; i < 256; ++i) {
-    colors[i] = 0xFF000000u | EightBitLevel(frame.dac[i * 3]) << 16 | EightBitLevel(frame.dac[i * 3 + 1]) << 8 |
-                EightBitLevel(frame.dac[i * 3 + 2]);
+    colors[i] = SDL_MapRGBA(format, static_cast<Uint8>(EightBitLevel(frame.dac[i * 3])),
+                            static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 1])),
+                            static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 2])), 255);
   }
+  SDL_FreeFormat(format);
   void* locked = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
@@ -125,6 +168,7 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling) {
   std::memcpy(shown_->dac, frame.dac, sizeof frame.dac);
   std::memcpy(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height);
   shown_valid_ = true;
+  if (presented != nullptr) *presented = true;
   return true;
 }
 

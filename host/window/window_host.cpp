@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "host/common/run_outputs.h"
 #include "host/common/run_steps.h"
 #include "host/common/standard_streams.h"
+#include "host/common/stop_signals.h"
 #include "host/native/run_host.h"
 #include "host/window/lost_window.h"
 #include "host/window/window_capture.h"
@@ -24,14 +26,20 @@
 #include "host/window/window_hotkeys.h"
 #include "host/window/window_keyboard.h"
 #include "host/common/wall_clock_pacer.h"
+#include "host/window/present_schedule.h"
 #include "host/window/window_title.h"
 #include "pc/model/clock.h"
+#include "pc/model/vga.h"
 
 namespace {
 
 // While paused, the host sleeps in SDL's event wait at most this long before it looks at
 // the stop signals and the title again.
 constexpr int kPausedWaitMs = 100;
+
+// A vsync'd present that returns this many times in a row well before the display frame it
+// was meant for does not wait for the display: the host keeps the time itself from then on.
+constexpr int kEarlyPresentsForNoVsync = 3;
 
 uint64_t WallClockNs() {
   return static_cast<uint64_t>(
@@ -47,13 +55,16 @@ std::string BaseName(const std::string& path) {
 class WindowMachineHost final : public MachineHost {
  public:
   WindowMachineHost(const HostOptions& options, const ProgramInfo& program, WindowDisplay& display,
-                    RunOutputs& outputs)
+                    RunOutputs& outputs, OutputFile& present_log)
       : options_(options),
         program_(program),
         display_(display),
         outputs_(outputs),
+        present_log_(present_log),
         captures_(options.capture_dir, program.name),
         title_(program.name),
+        schedule_(display.RefreshRate(), display.OpenedPresentNs()),
+        vsync_(display.HasVsync()),
         speed_percent_(options.speed_percent) {}
 
   void StartPacing() { pacer_.Anchor(g_clock.now_ns, WallClockNs()); }
@@ -66,7 +77,7 @@ class WindowMachineHost final : public MachineHost {
     StopOnPendingSignal(program_);
     if (IsPaused()) StayPaused(frame);
     Record(frame);
-    Show(frame);
+    Present(frame);
     UpdateTitle();
   }
 
@@ -272,10 +283,56 @@ class WindowMachineHost final : public MachineHost {
     outputs_.OnRefresh(frame);
   }
 
-  void Show(const Frame& frame) {
-    if (!display_.Show(frame, options_.integer_scaling)) {
+  void Show(const Frame& frame, bool* presented = nullptr) {
+    if (!display_.Show(frame, options_.integer_scaling, presented)) {
       std::fprintf(stderr, "%s: cannot show the display: %s\n", program_.name, display_.Error().c_str());
       StopMachine(kExitNoDisplay);
+    }
+  }
+
+  // The display frame that comes before the next refresh is due shows this refresh; one that
+  // a newer refresh replaces before the display's next frame is never drawn. The emulation
+  // has nothing to do until the next refresh is due, so a present that waits for the
+  // display's frame never holds it back.
+  void Present(const Frame& frame) {
+    const std::optional<uint64_t> display_frame_ns =
+        schedule_.DisplayFrameFor(pacer_.DueWallNs(frame.time_ns), pacer_.DueWallNs(g_vga.next_refresh_ns));
+    if (!display_frame_ns || display_.IsOnShow(frame)) return;
+    if (!vsync_) {
+      const uint64_t now_ns = WallClockNs();
+      if (*display_frame_ns > now_ns) std::this_thread::sleep_for(std::chrono::nanoseconds(*display_frame_ns - now_ns));
+    }
+    bool presented = false;
+    Show(frame, &presented);
+    if (!presented) return;
+    const uint64_t shown_ns = WallClockNs();
+    schedule_.Observe(vsync_ ? VsyncFrameTime(shown_ns, *display_frame_ns) : *display_frame_ns);
+    LogPresentation(shown_ns, frame.number);
+  }
+
+  // When a vsync'd present returned: the display frame it waited for. One that returned well
+  // before the frame it was meant for did not wait, and the schedule's frame stands.
+  uint64_t VsyncFrameTime(uint64_t returned_ns, uint64_t meant_ns) {
+    const auto early_ns = static_cast<uint64_t>(schedule_.period_ns() / 4);
+    if (returned_ns + early_ns >= meant_ns) {
+      early_presents_ = 0;
+      return returned_ns;
+    }
+    if (++early_presents_ >= kEarlyPresentsForNoVsync) vsync_ = false;
+    return meant_ns;
+  }
+
+  void LogPresentation(uint64_t shown_ns, uint64_t refresh_number) {
+    if (!present_log_.is_open()) return;
+    char line[48];
+    const int length = std::snprintf(line, sizeof line, "%llu %llu\n",
+                                     static_cast<unsigned long long>(shown_ns - display_.OpenedPresentNs()),
+                                     static_cast<unsigned long long>(refresh_number));
+    if (!present_log_.Write(line, static_cast<size_t>(length)) || !present_log_.Flush()) {
+      present_log_.Discard();
+      StopOnPendingSignal(program_);
+      std::fprintf(stderr, "%s: %s\n", program_.name, present_log_.error().c_str());
+      StopMachine(kExitOutputFailed);
     }
   }
 
@@ -290,12 +347,16 @@ class WindowMachineHost final : public MachineHost {
   const ProgramInfo& program_;
   WindowDisplay& display_;
   RunOutputs& outputs_;  // --trace, --port-log, --frames, --screenshot, --record
+  OutputFile& present_log_;  // --present-log
   CaptureFolder captures_;
   std::unique_ptr<Recorder> gif_;  // Ctrl+F6
   CaptureNames gif_names_;
   WindowTitle title_;
   WindowKeyboard keyboard_;
   WallClockPacer pacer_;
+  PresentSchedule schedule_;
+  bool vsync_;
+  int early_presents_ = 0;
   uint32_t speed_percent_;
   bool paused_by_key_ = false;
   bool paused_for_focus_ = false;
@@ -307,6 +368,11 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   // An output that cannot be written fails before the window opens.
   RunOutputs outputs(options, program);
   if (!outputs.Open()) return OpeningFailedStatus(program);
+  OutputFile present_log;
+  if (!options.present_log_path.empty() && !present_log.Open(options.present_log_path)) {
+    if (PendingStopStatus() == 0) std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
+    return OpeningFailedStatus(program);
+  }
   WindowDisplay display;
   if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
@@ -315,13 +381,17 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   MachineConfig run_config = config;
   if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
 
-  WindowMachineHost host(options, program, display, outputs);
+  WindowMachineHost host(options, program, display, outputs, present_log);
   PowerOn(run_config, &host);
   if (!ScheduleKeyScript(options, program)) return kExitUsage;
   host.StartPacing();
   const RunResult result = RunProgram(program.main);
   display.Close();  // at once: the program has ended
   host.EndGifRecording(result.time_ns);
-  const bool written = outputs.Finish(result);
+  bool written = outputs.Finish(result);
+  if (present_log.is_open() && !present_log.Commit()) {
+    std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
+    written = false;
+  }
   return RunStatus(result, written, program, run_config.time_limit_ns);
 }
