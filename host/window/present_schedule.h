@@ -18,13 +18,18 @@ class PresentSchedule {
   // before the next refresh is due; otherwise nothing (that frame shows the next one).
   std::optional<uint64_t> DisplayFrameFor(uint64_t due_ns, uint64_t next_due_ns) const;
 
-  // A display frame came at `vblank_ns` (a present that waited for it returned then): the
-  // following frames are counted from there.
-  void Observe(uint64_t vblank_ns);
+  // When to start presenting for the display frame at `frame_ns`: a quarter of a frame
+  // before it, so that drawing is done when a vsync'd present starts to wait.
+  uint64_t PresentStartNs(uint64_t frame_ns) const;
+
+  // A present that waited for a display frame returned at `returned_ns`: the frames' phase
+  // and period follow it, a little at a time, so that one late return moves them little.
+  void Observe(uint64_t returned_ns);
 
   double period_ns() const { return period_ns_; }
 
  private:
   double period_ns_;
+  double reported_period_ns_;
   uint64_t vblank_ns_;
 };

@@ -37,10 +37,6 @@ namespace {
 // the stop signals and the title again.
 constexpr int kPausedWaitMs = 100;
 
-// A vsync'd present that returns this many times in a row well before the display frame it
-// was meant for does not wait for the display: the host keeps the time itself from then on.
-constexpr int kEarlyPresentsForNoVsync = 3;
-
 uint64_t WallClockNs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -64,7 +60,6 @@ class WindowMachineHost final : public MachineHost {
         captures_(options.capture_dir, program.name),
         title_(program.name),
         schedule_(display.RefreshRate(), display.OpenedPresentNs()),
-        vsync_(display.HasVsync()),
         speed_percent_(options.speed_percent) {}
 
   void StartPacing() { pacer_.Anchor(g_clock.now_ns, WallClockNs()); }
@@ -298,28 +293,19 @@ class WindowMachineHost final : public MachineHost {
     const std::optional<uint64_t> display_frame_ns =
         schedule_.DisplayFrameFor(pacer_.DueWallNs(frame.time_ns), pacer_.DueWallNs(g_vga.next_refresh_ns));
     if (!display_frame_ns || display_.IsOnShow(frame)) return;
-    if (!vsync_) {
-      const uint64_t now_ns = WallClockNs();
-      if (*display_frame_ns > now_ns) std::this_thread::sleep_for(std::chrono::nanoseconds(*display_frame_ns - now_ns));
-    }
+    // A vsync'd present waits for the frame itself; without vsync the host keeps its time.
+    SleepUntil(display_.HasVsync() ? schedule_.PresentStartNs(*display_frame_ns) : *display_frame_ns);
     bool presented = false;
     Show(frame, &presented);
     if (!presented) return;
     const uint64_t shown_ns = WallClockNs();
-    schedule_.Observe(vsync_ ? VsyncFrameTime(shown_ns, *display_frame_ns) : *display_frame_ns);
+    schedule_.Observe(display_.HasVsync() ? shown_ns : *display_frame_ns);
     LogPresentation(shown_ns, frame.number);
   }
 
-  // When a vsync'd present returned: the display frame it waited for. One that returned well
-  // before the frame it was meant for did not wait, and the schedule's frame stands.
-  uint64_t VsyncFrameTime(uint64_t returned_ns, uint64_t meant_ns) {
-    const auto early_ns = static_cast<uint64_t>(schedule_.period_ns() / 4);
-    if (returned_ns + early_ns >= meant_ns) {
-      early_presents_ = 0;
-      return returned_ns;
-    }
-    if (++early_presents_ >= kEarlyPresentsForNoVsync) vsync_ = false;
-    return meant_ns;
+  static void SleepUntil(uint64_t wall_ns) {
+    const uint64_t now_ns = WallClockNs();
+    if (wall_ns > now_ns) std::this_thread::sleep_for(std::chrono::nanoseconds(wall_ns - now_ns));
   }
 
   void LogPresentation(uint64_t shown_ns, uint64_t refresh_number) {
@@ -355,8 +341,6 @@ class WindowMachineHost final : public MachineHost {
   WindowKeyboard keyboard_;
   WallClockPacer pacer_;
   PresentSchedule schedule_;
-  bool vsync_;
-  int early_presents_ = 0;
   uint32_t speed_percent_;
   bool paused_by_key_ = false;
   bool paused_for_focus_ = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,7 +41,9 @@ struct Presentation {
 
 struct DisplayCase {
   double hz;
+  double reported_hz;       // what the system says of the display's rate (0: nothing)
   uint64_t first_frame_ns;  // the display's phase against the first refresh, due at 1 s
+  int locked_after;         // refreshes the schedule may take to find a rate it was not told
   int shown_per_700;        // refreshes shown out of 700
   int longest_gap;          // the most refreshes left out in a row
 };
@@ -53,7 +56,7 @@ TEST_P(PresentScheduleTest, EachDisplayFrameShowsTheNewestCompleteRefreshOnce) {
   constexpr int kRefreshes = 700;
   const FakeDisplay display(c.hz, c.first_frame_ns);
   // The window's first present, made when it opens, gives the display's phase.
-  PresentSchedule schedule(c.hz, display.Present(kStartNs / 3));
+  PresentSchedule schedule(c.reported_hz, display.Present(kStartNs / 3));
   std::vector<Presentation> shown;
   for (int n = 0; n < kRefreshes; ++n) {
     const uint64_t due_ns = RefreshDue(kStartNs, n);
@@ -62,9 +65,11 @@ TEST_P(PresentScheduleTest, EachDisplayFrameShowsTheNewestCompleteRefreshOnce) {
     if (!frame_ns) continue;
     EXPECT_GE(*frame_ns, due_ns);
     EXPECT_LT(*frame_ns, next_due_ns);
-    const uint64_t returned_ns = display.Present(due_ns);
+    const uint64_t returned_ns = display.Present(std::max(due_ns, schedule.PresentStartNs(*frame_ns)));
     // The present must not hold the emulation past the next refresh's due time.
-    ASSERT_LT(returned_ns, next_due_ns) << "refresh " << n;
+    if (n >= c.locked_after) {
+      EXPECT_LT(returned_ns, next_due_ns) << "refresh " << n;
+    }
     schedule.Observe(returned_ns);
     shown.push_back({returned_ns, n});
   }
@@ -73,16 +78,18 @@ TEST_P(PresentScheduleTest, EachDisplayFrameShowsTheNewestCompleteRefreshOnce) {
   // then, and no display frame gets two presentations.
   for (size_t i = 1; i < shown.size(); ++i) {
     ASSERT_GT(shown[i].refresh, shown[i - 1].refresh);
+    if (shown[i - 1].refresh < c.locked_after) continue;
     ASSERT_GT(display.FirstFrameFrom(shown[i].wall_ns), display.FirstFrameFrom(shown[i - 1].wall_ns))
         << "two presentations in one display frame, refresh " << shown[i].refresh;
   }
   const uint64_t end_ns = RefreshDue(kStartNs, kRefreshes - 1);
   size_t on_show = 0;
-  for (int64_t k = display.FirstFrameFrom(shown[0].wall_ns); display.FrameAt(k) < end_ns; ++k) {
+  for (int64_t k = display.FirstFrameFrom(std::max(shown[0].wall_ns, RefreshDue(kStartNs, c.locked_after)));
+       display.FrameAt(k) < end_ns; ++k) {
     const uint64_t frame_ns = display.FrameAt(k);
     while (on_show + 1 < shown.size() && shown[on_show + 1].wall_ns <= frame_ns) ++on_show;
     const int newest = static_cast<int>(std::floor((static_cast<double>(frame_ns - kStartNs)) / kRefreshNs));
-    ASSERT_EQ(shown[on_show].refresh, newest) << "display frame at " << frame_ns << " ns";
+    EXPECT_EQ(shown[on_show].refresh, newest) << "display frame at " << frame_ns << " ns";
   }
   int longest_gap = 0;
   for (size_t i = 1; i < shown.size(); ++i) {
@@ -94,11 +101,13 @@ TEST_P(PresentScheduleTest, EachDisplayFrameShowsTheNewestCompleteRefreshOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     DisplayRates, PresentScheduleTest,
-    testing::Values(DisplayCase{60.0, 1000000000, 600, 1}, DisplayCase{60.0, 1007000000, 600, 1},
-                    DisplayCase{70.086, 1003000000, 700, 0}, DisplayCase{75.0, 1000000000, 700, 0},
-                    DisplayCase{75.0, 1011000000, 700, 0}, DisplayCase{144.0, 1002000000, 700, 0}),
+    testing::Values(DisplayCase{60.0, 60, 1000000000, 0, 600, 1}, DisplayCase{60.0, 60, 1007000000, 0, 600, 1},
+                    DisplayCase{60.0, 0, 1013000000, 0, 600, 1}, DisplayCase{59.94, 60, 1005000000, 10, 599, 1},
+                    DisplayCase{70.086, 70, 1003000000, 0, 700, 0}, DisplayCase{75.0, 75, 1000000000, 0, 700, 0},
+                    DisplayCase{75.0, 75, 1011000000, 0, 700, 0}, DisplayCase{144.0, 144, 1002000000, 0, 700, 0}),
     [](const testing::TestParamInfo<DisplayCase>& info) {
-      return "Hz" + std::to_string(static_cast<int>(info.param.hz * 1000)) + "_phase" +
+      return "Hz" + std::to_string(static_cast<int>(info.param.hz * 1000)) + "_reported" +
+             std::to_string(static_cast<int>(info.param.reported_hz)) + "_phase" +
              std::to_string((info.param.first_frame_ns - 1000000000) / 1000000) + "ms";
     });
 
