@@ -2,6 +2,7 @@
 #include "host/window/window_display.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <chrono>
 #include <cstdint>
@@ -39,6 +40,21 @@ uint32_t NativeTextureFormat(const SDL_RendererInfo& info) {
     }
   }
   return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// GL done on the CPU (Mesa's llvmpipe, softpipe or swrast, as under Xvfb and on many
+// virtual machines and remote desktops): its scaling costs more than the host's own.
+bool IsSoftwareGl(const SDL_RendererInfo& info) {
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (std::strstr(name, software) != nullptr) return true;
+  }
+  return false;
 }
 
 // Without a real display SDL settles on a driver that shows nothing; a run nobody can see
@@ -93,8 +109,27 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   if (renderer_ == nullptr) return Fail();
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) != 0) return Fail();
-  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  // GL in software gives way to SDL's software renderer drawing straight into the window's
+  // shared-memory image (not into a GL texture again), unless a renderer was asked for.
+  // Those updates do not wait for the display: the host keeps the display's time.
+  bool display_paced = true;
+  if (IsSoftwareGl(info) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) return Fail();
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return Fail();
+    display_paced = false;
+  }
+  vsync_ = display_paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  scale_on_cpu_ = std::strcmp(info.name, "software") == 0;
   texture_format_ = NativeTextureFormat(info);
+  // SDL's software renderer copies a texture in the window's own format without converting.
+  const uint32_t window_format = SDL_GetWindowPixelFormat(window_);
+  if (scale_on_cpu_ && SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(window_format)) {
+    texture_format_ = window_format;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -110,16 +145,45 @@ int WindowDisplay::RefreshRate() const {
   return mode.refresh_rate;
 }
 
-bool WindowDisplay::MatchTextureTo(const Frame& frame) {
-  if (texture_ != nullptr && texture_width_ == frame.width && texture_height_ == frame.height) return true;
+bool WindowDisplay::MatchTextureTo(int width, int height) {
+  if (texture_ != nullptr && texture_width_ == width && texture_height_ == height) return true;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ =
-      SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+  texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (texture_ == nullptr) return Fail();
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  texture_width_ = frame.width;
-  texture_height_ = frame.height;
+  // Every pixel is opaque: blending would only cost time.
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  texture_width_ = width;
+  texture_height_ = height;
   return true;
+}
+
+// Nearest-neighbour from the frame to the texture's size, through the palette in one pass;
+// a row that repeats the one above is copied.
+void WindowDisplay::WriteScaledPixels(const Frame& frame, const uint32_t* colors, uint8_t* texture, int pitch) {
+  if (column_source_.size() != static_cast<size_t>(texture_width_) || column_source_width_ != frame.width) {
+    column_source_.resize(static_cast<size_t>(texture_width_));
+    for (int x = 0; x < texture_width_; ++x) {
+      column_source_[static_cast<size_t>(x)] = static_cast<uint16_t>((2 * x + 1) * frame.width / (2 * texture_width_));
+    }
+    column_source_width_ = frame.width;
+  }
+  int previous_source_y = -1;
+  for (int y = 0; y < texture_height_; ++y) {
+    const int source_y = (2 * y + 1) * frame.height / (2 * texture_height_);
+    uint32_t* row = reinterpret_cast<uint32_t*>(texture + static_cast<ptrdiff_t>(y) * pitch);
+    if (source_y == previous_source_y) {
+      std::memcpy(row, texture + static_cast<ptrdiff_t>(y - 1) * pitch, static_cast<size_t>(texture_width_) * 4);
+      continue;
+    }
+    const uint8_t* source = frame.pixels + source_y * frame.width;
+    if (texture_width_ == frame.width) {
+      for (int x = 0; x < texture_width_; ++x) row[x] = colors[source[x]];
+    } else {
+      for (int x = 0; x < texture_width_; ++x) row[x] = colors[source[column_source_[static_cast<size_t>(x)]]];
+    }
+    previous_source_y = source_y;
+  }
 }
 
 bool WindowDisplay::IsOnShow(const Frame& frame) const {
@@ -133,7 +197,16 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
   if (frame.width == 0 || frame.height == 0) return true;
   // A still picture costs nothing to keep: drawing it again would only burn host time.
   if (IsOnShow(frame)) return true;
-  if (!MatchTextureTo(frame)) return false;
+  int output_width = 0;
+  int output_height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) return Fail();
+  const ViewportRect viewport =
+      FitFrameToOutput(output_width, output_height, frame.width, frame.height, integer_scaling);
+  if (viewport.width <= 0 || viewport.height <= 0) return true;
+  // Scaled on the CPU, the picture is uploaded at its size on the screen and copied as it is.
+  if (!(scale_on_cpu_ ? MatchTextureTo(viewport.width, viewport.height) : MatchTextureTo(frame.width, frame.height))) {
+    return false;
+  }
   SDL_PixelFormat* format = SDL_AllocFormat(texture_format_);
   if (format == nullptr) return Fail();
   uint32_t colors[256];
@@ -146,21 +219,15 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
   void* locked = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
-  for (int y = 0; y < frame.height; ++y) {
-    const uint8_t* source = frame.pixels + y * frame.width;
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + y * pitch);
-    for (int x = 0; x < frame.width; ++x) row[x] = colors[source[x]];
-  }
+  WriteScaledPixels(frame, colors, static_cast<uint8_t*>(locked), pitch);
   SDL_UnlockTexture(texture_);
 
-  int output_width = 0;
-  int output_height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) return Fail();
-  const ViewportRect viewport =
-      FitFrameToOutput(output_width, output_height, frame.width, frame.height, integer_scaling);
   const SDL_Rect destination = {viewport.x, viewport.y, viewport.width, viewport.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // The black bars need drawing only where the picture leaves some of the window uncovered.
+  if (viewport.x > 0 || viewport.y > 0 || viewport.width < output_width || viewport.height < output_height) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   SDL_RenderPresent(renderer_);
   shown_->width = frame.width;

@@ -4,8 +4,10 @@
 #include <SDL_render.h>
 #include <SDL_video.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/model/vga.h"
 
@@ -25,6 +27,8 @@ class WindowDisplay {
   bool Show(const Frame& frame, bool integer_scaling, bool* presented = nullptr);
   // Whether presents wait for the display's frame (else the host keeps time for them).
   bool HasVsync() const { return vsync_; }
+  // Presents were seen not to wait for the display after all.
+  void DropVsync() { vsync_ = false; }
   // The display's refresh rate in Hz, 0 where the system does not say.
   int RefreshRate() const;
   // The steady-clock time (ns) the first present, made on opening, returned.
@@ -41,7 +45,8 @@ class WindowDisplay {
 
  private:
   bool Fail();  // keeps SDL's reason, then false
-  bool MatchTextureTo(const Frame& frame);
+  bool MatchTextureTo(int width, int height);
+  void WriteScaledPixels(const Frame& frame, const uint32_t* colors, uint8_t* texture, int pitch);
 
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
@@ -49,6 +54,11 @@ class WindowDisplay {
   SDL_Texture* texture_ = nullptr;
   uint32_t texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // the renderer's own, so uploads need no conversion
   bool vsync_ = false;
+  // Where the renderer itself runs on the CPU (SDL's software renderer, or GL done in
+  // software) the host scales in its own palette pass: one write a screen pixel.
+  bool scale_on_cpu_ = false;
+  std::vector<uint16_t> column_source_;  // the frame's column for each texture column
+  int column_source_width_ = 0;
   uint64_t opened_present_ns_ = 0;
   int texture_width_ = 0;
   int texture_height_ = 0;

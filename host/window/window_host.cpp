@@ -37,6 +37,10 @@ namespace {
 // the stop signals and the title again.
 constexpr int kPausedWaitMs = 100;
 
+// A vsync'd present that returns this many times in a row well before its display frame
+// does not wait for the display.
+constexpr int kEarlyPresentsForNoVsync = 3;
+
 uint64_t WallClockNs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -299,8 +303,21 @@ class WindowMachineHost final : public MachineHost {
     Show(frame, &presented);
     if (!presented) return;
     const uint64_t shown_ns = WallClockNs();
-    schedule_.Observe(display_.HasVsync() ? shown_ns : *display_frame_ns);
+    schedule_.Observe(display_.HasVsync() && WaitedForDisplay(shown_ns, *display_frame_ns) ? shown_ns
+                                                                                           : *display_frame_ns);
     LogPresentation(shown_ns, frame.number);
+  }
+
+  // Whether a vsync'd present returned near the display frame it was started for. A driver
+  // whose presents keep returning well before it does not wait, whatever it says: from then
+  // on the host keeps the display's time.
+  bool WaitedForDisplay(uint64_t returned_ns, uint64_t frame_ns) {
+    if (returned_ns + static_cast<uint64_t>(schedule_.period_ns() / 8) >= frame_ns) {
+      early_presents_ = 0;
+      return true;
+    }
+    if (++early_presents_ >= kEarlyPresentsForNoVsync) display_.DropVsync();
+    return false;
   }
 
   static void SleepUntil(uint64_t wall_ns) {
@@ -341,6 +358,7 @@ class WindowMachineHost final : public MachineHost {
   WindowKeyboard keyboard_;
   WallClockPacer pacer_;
   PresentSchedule schedule_;
+  int early_presents_ = 0;
   uint32_t speed_percent_;
   bool paused_by_key_ = false;
   bool paused_for_focus_ = false;
