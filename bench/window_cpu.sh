@@ -79,12 +79,12 @@ measure() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   awk -v name="$name" -v d=$((end - start)) -v t="$ticks" -v s="$seconds" \
-    'BEGIN { printf "%-44s %6.1f %%\n", name, 100 * d / t / s }'
+    'BEGIN { printf "%-62s %6.1f %%\n", name, 100 * d / t / s }'
 }
 
 # Long enough for any measurement: the intro's scenes repeat until Esc.
 intro_args=(--until 600)
-printf "%-44s %8s\n" "under Xvfb, $seconds s each" "CPU"
+printf "%-62s %8s\n" "under Xvfb, $seconds s each" "CPU"
 for build in "${builds[@]}"; do
   measure "intro $build (960x720)" "$build/bin/intro" "${intro_args[@]}"
 done

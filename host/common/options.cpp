@@ -414,9 +414,11 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
       !ReadName("--capture-dir", value_of(capture_dir), "a DIR", options.capture_dir, error)) {
     return fail(error);
   }
-  if (given(present_log) &&
-      !ReadName("--present-log", value_of(present_log), "a FILE", options.present_log_path, error)) {
-    return fail(error);
+  if (given(present_log)) {
+    if (!ReadName("--present-log", value_of(present_log), "a FILE", options.present_log_path, error)) {
+      return fail(error);
+    }
+    if (options.headless) return fail("--present-log is for the window: a headless run presents nothing");
   }
   return result;
 }
