@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/capture/display_canvas.h"
-#include "host/common/program_path.h"
+#include "host/files_and_signals/program_path.h"
 #include "host/capture/recording.h"
 
 extern char** environ;
