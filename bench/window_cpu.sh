@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # What the window costs: CPU (all threads, user + system, from /proc/PID/stat) of the intro's
 # window, of the presentation floor (bench/present_floor.cpp: one 320x200 upload and one
-# vsync'd present a display frame) and of DOSBox showing INTRO.EXE, each for SECONDS after a
-# second to settle, one after another on this script's own Xvfb. Prints a table.
+# vsync'd present a display frame) and of DOSBox showing INTRO.EXE (cycles=fixed 60000,
+# output=surface, 640x400), each for SECONDS after a second to settle, one after another on
+# this script's own Xvfb. Prints a table.
 #
-#   bench/window_cpu.sh [--build DIR] [--dos-bin DIR] [--seconds N] [--label TEXT]
+#   bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N]
 #
-# DIR defaults to build/release; INTRO.EXE comes from the dos preset's build (build/dos/bin);
-# without dosbox or INTRO.EXE the DOSBox row is left out. The machine's speed varies from
-# minute to minute: compare builds in one run (--build again with another DIR in a second
-# call right after, or bench/window_cpu.sh --build A --build B).
+# DIR defaults to build/release (present_floor comes from the first DIR that has it);
+# INTRO.EXE from the dos preset's build (build/dos/bin); without dosbox or INTRO.EXE the
+# DOSBox row is left out. The machine's speed varies from minute to minute: compare builds
+# in one run (bench/window_cpu.sh --build A --build B). Exit status 0, 1 when a measured
+# program ended early, 2 bad usage.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -107,7 +109,7 @@ memsize=16
 [render]
 frameskip=0
 aspect=false
-scaler=none
+scaler=normal2x
 [cpu]
 core=normal
 cputype=auto
