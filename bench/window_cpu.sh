@@ -18,13 +18,16 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 builds=()
 dos_bin="$here/build/dos/bin"
 seconds=10
+usage() { echo "usage: bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
   case "$1" in
-    --build) builds+=("$2"); shift 2 ;;
-    --dos-bin) dos_bin="$2"; shift 2 ;;
-    --seconds) seconds="$2"; shift 2 ;;
-    *) echo "usage: bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N]" >&2; exit 2 ;;
+    --build) builds+=("$2") ;;
+    --dos-bin) dos_bin="$2" ;;
+    --seconds) seconds="$2" ;;
+    *) usage ;;
   esac
+  shift 2
 done
 [ ${#builds[@]} -gt 0 ] || builds=("$here/build/release")
 case "$seconds" in ''|*[!0-9]*) echo "window_cpu: --seconds needs a whole number" >&2; exit 2 ;; esac
