@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/window/lost_window.h"
+#include "host/window/scaled_picture.h"
 #include "host/window/window_geometry.h"
 
 namespace {
@@ -158,34 +159,6 @@ bool WindowDisplay::MatchTextureTo(int width, int height) {
   return true;
 }
 
-// Nearest-neighbour from the frame to the texture's size, through the palette in one pass;
-// a row that repeats the one above is copied.
-void WindowDisplay::WriteScaledPixels(const Frame& frame, const uint32_t* colors, uint8_t* texture, int pitch) {
-  if (column_source_.size() != static_cast<size_t>(texture_width_) || column_source_width_ != frame.width) {
-    column_source_.resize(static_cast<size_t>(texture_width_));
-    for (int x = 0; x < texture_width_; ++x) {
-      column_source_[static_cast<size_t>(x)] = static_cast<uint16_t>((2 * x + 1) * frame.width / (2 * texture_width_));
-    }
-    column_source_width_ = frame.width;
-  }
-  int previous_source_y = -1;
-  for (int y = 0; y < texture_height_; ++y) {
-    const int source_y = (2 * y + 1) * frame.height / (2 * texture_height_);
-    uint32_t* row = reinterpret_cast<uint32_t*>(texture + static_cast<ptrdiff_t>(y) * pitch);
-    if (source_y == previous_source_y) {
-      std::memcpy(row, texture + static_cast<ptrdiff_t>(y - 1) * pitch, static_cast<size_t>(texture_width_) * 4);
-      continue;
-    }
-    const uint8_t* source = frame.pixels + source_y * frame.width;
-    if (texture_width_ == frame.width) {
-      for (int x = 0; x < texture_width_; ++x) row[x] = colors[source[x]];
-    } else {
-      for (int x = 0; x < texture_width_; ++x) row[x] = colors[source[column_source_[static_cast<size_t>(x)]]];
-    }
-    previous_source_y = source_y;
-  }
-}
-
 bool WindowDisplay::IsOnShow(const Frame& frame) const {
   return shown_valid_ && shown_->width == frame.width && shown_->height == frame.height &&
          std::memcmp(shown_->dac, frame.dac, sizeof frame.dac) == 0 &&
@@ -219,7 +192,8 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
   void* locked = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
-  WriteScaledPixels(frame, colors, static_cast<uint8_t*>(locked), pitch);
+  WriteScaledPicture(frame.pixels, frame.width, frame.height, colors, static_cast<uint8_t*>(locked), texture_width_,
+                     texture_height_, pitch);
   SDL_UnlockTexture(texture_);
 
   const SDL_Rect destination = {viewport.x, viewport.y, viewport.width, viewport.height};

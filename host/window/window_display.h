@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "pc/model/vga.h"
 
@@ -46,7 +45,6 @@ class WindowDisplay {
  private:
   bool Fail();  // keeps SDL's reason, then false
   bool MatchTextureTo(int width, int height);
-  void WriteScaledPixels(const Frame& frame, const uint32_t* colors, uint8_t* texture, int pitch);
 
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
@@ -57,8 +55,6 @@ class WindowDisplay {
   // Where the renderer itself runs on the CPU (SDL's software renderer, or GL done in
   // software) the host scales in its own palette pass: one write a screen pixel.
   bool scale_on_cpu_ = false;
-  std::vector<uint16_t> column_source_;  // the frame's column for each texture column
-  int column_source_width_ = 0;
   uint64_t opened_present_ns_ = 0;
   int texture_width_ = 0;
   int texture_height_ = 0;
