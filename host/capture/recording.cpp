@@ -27,10 +27,7 @@ class DelayedRecorder final : public Recorder {
 
 std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordSettings& settings,
                                           std::string& error) {
-  const size_t dot = path.rfind('.');
-  std::string extension = dot == std::string::npos ? "" : path.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = RecordingExtension(path);
   if (extension == ".gif") {
     OutputFile file;
     if (!file.Open(path)) {
@@ -39,14 +36,28 @@ std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordS
     }
     return OpenGifRecorder(std::move(file), settings.gif_scale, error);
   }
-  if (extension == ".mp4" || extension == ".webm" || extension == ".mkv") {
+  if (IsRecordingExtension(extension)) {
     return OpenVideoRecorder(path, extension, settings, error);
   }
-  error = "cannot record " + path + ": the file name must end in .gif, .mp4, .webm or .mkv";
+  error = "cannot record " + path + ": the file name must end in " + kRecordingKinds;
   return nullptr;
 }
 
 }  // namespace
+
+std::string RecordingExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string extension = path.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+bool IsRecordingExtension(const std::string& extension) {
+  return extension == ".gif" || extension == ".mp4" || extension == ".webm" || extension == ".mkv";
+}
 
 std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSettings& settings, std::string& error) {
   std::unique_ptr<Recorder> recorder = OpenByExtension(path, settings, error);
