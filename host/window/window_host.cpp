@@ -179,7 +179,9 @@ class WindowMachineHost final : public MachineHost {
   // window still answers (redraws, keys, closing) and the host sleeps in the event wait.
   void StayPaused(const Frame& frame) {
     while (IsPaused()) {
-      Show(frame);
+      bool presented = false;
+      Show(frame, &presented);  // the refresh the pause began at, and again when the window needs it
+      if (presented) LogPresentation(WallClockNs(), frame.number);
       UpdateTitle();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, kPausedWaitMs) != 0) {
