@@ -36,6 +36,7 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
   add("--rom-font", options.rom_font_path);
   add("--trace", options.trace_path);
   add("--port-log", options.port_log_path);
+  add("--present-log", options.present_log_path);
   add("--record", options.record_path);
   for (const ScreenshotRequest& request : options.screenshots) add("--screenshot", request.path);
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "pc/model/clock.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 #include "pc/model/video_bios.h"
 #include "pc/pc.h"
@@ -53,8 +53,8 @@ TEST_F(DosRuntimeTest, TextGoesToTheCursorInTheAttributeFoundThereAtStart) {
   EXPECT_EQ(TextRow(1), "Hi!!");
   for (int column = 0; column < 4; ++column) EXPECT_EQ(TextAttribute(1, column), 0x1E) << "column " << column;
   EXPECT_EQ(TextAttribute(1, 4), 0x07);
-  EXPECT_EQ(g_video_bios.cursor_row, 1);
-  EXPECT_EQ(g_video_bios.cursor_column, 4);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 1);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 4);
   EXPECT_EQ(CrtcCursorAddress(), 80 + 4);
   EXPECT_EQ(host_->console, "Hi!!");
 }
@@ -85,8 +85,8 @@ TEST_F(DosRuntimeTest, TheScreenScrollsUpAtTheBottom) {
     const int line = row + 6;
     EXPECT_EQ(TextRow(row), "Line " + std::to_string(line / 10) + std::to_string(line % 10)) << "row " << row;
   }
-  EXPECT_EQ(g_video_bios.cursor_row, 24);
-  EXPECT_EQ(g_video_bios.cursor_column, 7);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 24);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 7);
 }
 
 TEST_F(DosRuntimeTest, ALineEndOnTheLastRowScrollsInABlankRow) {
@@ -97,8 +97,8 @@ TEST_F(DosRuntimeTest, ALineEndOnTheLastRowScrollsInABlankRow) {
   });
   EXPECT_EQ(TextRow(23), "last");
   EXPECT_EQ(TextRow(24), "");
-  EXPECT_EQ(g_video_bios.cursor_row, 24);
-  EXPECT_EQ(g_video_bios.cursor_column, 0);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 24);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 0);
 }
 
 // How the program uses the console after the break was noted.
@@ -111,7 +111,7 @@ void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
 // Busy for 100 ms (the break comes at 50 ms), then a console call.
 void BusyLoop() {
-  while (g_clock.now_ns < 100 * kMs) (void)In(0x3DA);
+  while (g_machine.clock.now_ns < 100 * kMs) (void)In(0x3DA);
   g_reached_end = true;
 }
 
@@ -132,8 +132,8 @@ TEST_P(CtrlBreakTest, ABreakDuringABusyLoopEndsTheProgramAtTheNextConsoleCall) {
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(host_->console, "^C\r\n");
   EXPECT_EQ(TextRow(1), "^C");
-  EXPECT_EQ(g_video_bios.cursor_row, 2);
-  EXPECT_EQ(g_video_bios.cursor_column, 0);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 2);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleCalls, CtrlBreakTest, testing::ValuesIn(kBreakCases),
@@ -195,8 +195,8 @@ TEST_F(DosRuntimeTest, ARunTimeErrorLeavesTheVideoModeAsItIs) {
   });
   EXPECT_EQ(result.status, 203);
   EXPECT_EQ(host_->console, "Runtime error 203 at Drawing.\r\n");
-  EXPECT_EQ(g_vga.mode, VideoMode::kGraphics320x200);
-  EXPECT_EQ(g_video_bios.mode, 0x13);
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kGraphics320x200);
+  EXPECT_EQ(g_machine.video_bios.mode, 0x13);
   EXPECT_EQ(PeekByte(0xA000, kPixelBelowTheLine), 15);
 }
 
@@ -306,7 +306,7 @@ TEST_F(DosRuntimeTest, ReadKeyWaitsForTheKeyAndReturnsAtItsTime) {
   static uint8_t key;
   const RunResult result = RunProgram([] {
     key = ReadKey();
-    g_time_after_ns = g_clock.now_ns;
+    g_time_after_ns = g_machine.clock.now_ns;
   });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(key, 'x');

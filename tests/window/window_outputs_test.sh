@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window host's outputs on a virtual X server (Xvfb):
 # - --trace, --port-log, --frames and --screenshot write in the window what a headless run
-#   writes;
+#   writes, and --present-log names the trace's refreshes in the order shown;
 # - a recording (.gif, .mp4) is finished as a valid shorter file when the run is stopped by
 #   closing the window, by another client destroying it, or by SIGINT, SIGTERM or SIGHUP,
 #   with one line saying so and the documented status, and nothing else is left;
@@ -81,7 +81,7 @@ for run in "$fontdemo 1:tap:space 0" "$port_poller 1:tap:a 30"; do
   name=$(basename "$program")
   for host in window headless; do
     dir=$work/same-$name-$host
-    flag=()
+    flag=(--present-log presents.txt)
     [[ $host == headless ]] && flag=(--headless)
     start_in "$dir" "$program" "${flag[@]}" --keys "$keys" --trace trace.txt --port-log ports.txt --frames frames \
       --screenshot 0.5:shot.png
@@ -106,6 +106,18 @@ for run in "$fontdemo 1:tap:space 0" "$port_poller 1:tap:a 30"; do
   fi
   "$capture_check" same "$window/shot.png" "$headless/shot.png" || { same=false; fail "$name: the screenshot differs"; }
   [[ "$same" == true ]] && pass "$name: --trace, --port-log, --frames and --screenshot in the window equal headless"
+  # Each presentation shows a refresh of the trace, later ones later refreshes.
+  if problem=$(awk 'NR == FNR { refresh[$1] = 1; next }
+                    NF != 2 || $1 !~ /^[0-9]+$/ || $2 !~ /^[0-9]+$/ { print "line " FNR ": " $0; exit }
+                    !($2 in refresh) { print "refresh " $2 " is not in the trace"; exit }
+                    FNR > 1 && ($1 <= wall || $2 <= shown) { print "line " FNR " is not after the one before"; exit }
+                    { wall = $1; shown = $2 }
+                    END { if (FNR == 0) print "no presentation" }' "$window/trace.txt" "$window/presents.txt") &&
+     [[ -z "$problem" ]]; then
+    pass "$name: --present-log names the trace's refreshes in order"
+  else
+    fail "$name: --present-log: ${problem:-unreadable}"
+  fi
 done
 
 # --- A stopped window run finishes its recording --------------------------------------------
