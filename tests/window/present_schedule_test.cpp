@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -48,9 +49,13 @@ struct DisplayCase {
   int longest_gap;          // the most refreshes left out in a row
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+  *out << c.hz << " Hz, reported " << c.reported_hz << ", first frame at " << c.first_frame_ns << " ns";
+}
+
 class PresentScheduleTest : public testing::TestWithParam<DisplayCase> {};
 
-TEST_P(PresentScheduleTest, EachDisplayFrameShowsTheNewestCompleteRefreshOnce) {
+TEST_P(PresentScheduleTest, EachFrameShowsTheNewestCompleteRefreshOnce) {
   const DisplayCase& c = GetParam();
   constexpr uint64_t kStartNs = 1000000000;
   constexpr int kRefreshes = 700;
@@ -106,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{70.086, 70, 1003000000, 0, 700, 0}, DisplayCase{75.0, 75, 1000000000, 0, 700, 0},
                     DisplayCase{75.0, 75, 1011000000, 0, 700, 0}, DisplayCase{144.0, 144, 1002000000, 0, 700, 0}),
     [](const testing::TestParamInfo<DisplayCase>& info) {
-      return "Hz" + std::to_string(static_cast<int>(info.param.hz * 1000)) + "_reported" +
-             std::to_string(static_cast<int>(info.param.reported_hz)) + "_phase" +
+      // "59940mHz_says60_at5ms": the display's rate, the rate SDL reports, the first frame.
+      return std::to_string(static_cast<int>(info.param.hz * 1000)) + "mHz_says" +
+             std::to_string(static_cast<int>(info.param.reported_hz)) + "_at" +
              std::to_string((info.param.first_frame_ns - 1000000000) / 1000000) + "ms";
     });
 

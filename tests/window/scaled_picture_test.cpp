@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ScaledPictureTest,
     testing::Values(ScaleCase{320, 200, 960, 720}, ScaleCase{320, 200, 640, 480}, ScaleCase{320, 200, 320, 240},
                     ScaleCase{320, 200, 320, 200}, ScaleCase{320, 200, 1440, 1080}, ScaleCase{720, 400, 960, 720},
-                    ScaleCase{720, 400, 320, 240}, ScaleCase{320, 200, 213, 160}));
+                    ScaleCase{720, 400, 320, 240}, ScaleCase{320, 200, 213, 160}),
+    [](const testing::TestParamInfo<ScaleCase>& info) {
+      const ScaleCase& c = info.param;
+      return std::to_string(c.width) + "x" + std::to_string(c.height) + "_to_" + std::to_string(c.out_width) + "x" +
+             std::to_string(c.out_height);
+    });
 
 }  // namespace

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyPlace{SDL_SCANCODE_NONUSBACKSLASH, Key::kNone, "nonusbackslash"},
                     KeyPlace{SDL_SCANCODE_F13, Key::kNone, "f13"}, KeyPlace{SDL_SCANCODE_MUTE, Key::kNone, "mute"}),
     [](const testing::TestParamInfo<KeyPlace>& info) {
-      return std::string(info.param.name != nullptr ? info.param.name : KeyName(info.param.key));
+      const std::string name = info.param.name != nullptr ? info.param.name : KeyName(info.param.key);
+      return name.find_first_not_of("0123456789") == std::string::npos ? "digit" + name : name;  // not a case number
     });
 
 }  // namespace

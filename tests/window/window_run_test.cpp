@@ -63,6 +63,8 @@ struct PresentLogCase {
   std::vector<std::string> (*named)(const std::string& dir);  // what the one line names
 };
 
+void PrintTo(const PresentLogCase& c, std::ostream* out) { *out << c.name; }
+
 class WindowPresentLogTest : public testing::TestWithParam<PresentLogCase> {};
 
 TEST_P(WindowPresentLogTest, FailsBeforeTheWindowWithOneLine) {
