@@ -6,6 +6,7 @@
 #include "host/common/distinct_files.h"
 #include "host/common/exit_status.h"
 #include "host/common/glyph_table_file.h"
+#include "host/common/run_steps.h"
 #include "host/common/standard_streams.h"
 #include "host/common/stop_signals.h"
 
@@ -21,6 +22,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& program) {
   if (!options.rom_font_path.empty()) {
     std::string error;
     if (!ReadGlyphTableFile(options.rom_font_path, rom_font, error)) {
+      if (PendingStopStatus() != 0) return OpeningFailedStatus(program);  // a writer that never wrote
       std::fprintf(stderr, "%s: --rom-font: %s\n", program.name, error.c_str());
       return kExitUsage;
     }
