@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "host/capture/recording.h"
 #include "host/common/distinct_files.h"
 #include "host/common/exit_status.h"
 #include "host/common/glyph_table_file.h"
@@ -18,6 +19,11 @@ int RunHost(int argc, char** argv, const ProgramInfo& program) {
   int status = 0;
   if (!ParseHostOptions(argc, argv, program, options, &status)) return status;
   if (!CheckDistinctFiles(options, program)) return kExitUsage;
+  if (const std::string problem = RecordSizeProblem(options.record_path, options.video_width, options.video_height);
+      !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program.name, problem.c_str());
+    return kExitUsage;
+  }
   GlyphTable rom_font{};
   if (!options.rom_font_path.empty()) {
     std::string error;
