@@ -5,7 +5,8 @@
 //   onto the target once complete; a file that exists keeps its permission bits, and its
 //   owner and group where the user may set them; a new one gets 0666 less the umask;
 // - a file with more than one name (hard links) is refused: a new file would part them;
-// - a symlink is followed: the file it leads to gets the new content, the link stays;
+// - a symlink is followed: the file it leads to gets the new content, the link stays; in a
+//   sticky world-writable folder only one of the user's or of the folder's owner;
 // - an existing device, FIFO or socket is written to directly, so /dev/null and FIFOs work
 //   as sinks (a FIFO is opened as the shell opens one: it waits for its reader);
 // - a folder, a file the user may not write, or one the rename could not replace (another
