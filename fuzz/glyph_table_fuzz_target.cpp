@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/scratch_folder.h"
-#include "host/common/glyph_table_file.h"
+#include "host/run/glyph_table_file.h"
 
 namespace {
 

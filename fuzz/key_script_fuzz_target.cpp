@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/key_script.h"
+#include "host/shared/key_script.h"
 #include "pc/model/keyboard.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/exit_status.h"
-#include "host/common/key_script.h"
-#include "host/common/options.h"
+#include "host/shared/exit_status.h"
+#include "host/shared/key_script.h"
+#include "host/run/options.h"
 
 namespace {
 

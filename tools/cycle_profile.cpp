@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/common/glyph_table_file.h"
+#include "host/run/glyph_table_file.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "intro/scenes.h"

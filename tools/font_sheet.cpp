@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fontdemo/fontdemo.h"
-#include "host/common/exit_status.h"
-#include "host/common/glyph_table_file.h"
+#include "host/shared/exit_status.h"
+#include "host/run/glyph_table_file.h"
 #include "host/capture/png_file.h"
 #include "pc/model/machine.h"
 #include "tools/font_sheet_image.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/common/glyph_table_file.h"
+#include "host/run/glyph_table_file.h"
 #include "tools/scene_passes.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 
 #include <cerrno>
 #include <csetjmp>

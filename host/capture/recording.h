@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 #include "pc/model/vga.h"
 
 class Recorder {

@@ -23,8 +23,8 @@
 
 #include "host/capture/display_canvas.h"
 #include "host/capture/recording.h"
-#include "host/common/program_path.h"
-#include "host/common/stop_signals.h"
+#include "host/files_and_signals/program_path.h"
+#include "host/files_and_signals/stop_signals.h"
 
 extern char** environ;
 

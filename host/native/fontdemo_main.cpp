@@ -1,5 +1,9 @@
 // The font demo on the emulated PC.
 #include "fontdemo/fontdemo.h"
-#include "host/native/run_host.h"
+#include "host/headless/headless_host.h"
+#include "host/run/run_host.h"
+#include "host/window/window_host.h"
 
-int main(int argc, char** argv) { return RunHost(argc, argv, {"fontdemo", "FONTDEMO", FontDemoMain}); }
+int main(int argc, char** argv) {
+  return RunHost(argc, argv, {"fontdemo", "FONTDEMO", FontDemoMain}, {RunHeadless, RunWindow});
+}

@@ -1,5 +1,9 @@
 // The intro on the emulated PC.
-#include "host/native/run_host.h"
+#include "host/headless/headless_host.h"
+#include "host/run/run_host.h"
+#include "host/window/window_host.h"
 #include "intro/intro.h"
 
-int main(int argc, char** argv) { return RunHost(argc, argv, {"intro", "INTRO", IntroMain}); }
+int main(int argc, char** argv) {
+  return RunHost(argc, argv, {"intro", "INTRO", IntroMain}, {RunHeadless, RunWindow});
+}

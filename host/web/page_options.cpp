@@ -1,7 +1,7 @@
 // Reading of the page's query parameters with the command line's own parsers.
 #include "host/web/page_options.h"
 
-#include "host/common/key_script.h"
+#include "host/shared/key_script.h"
 #include "pc/model/machine_presets.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "host/capture/capture.h"
-#include "host/common/console_echo.h"
-#include "host/common/exit_status.h"
-#include "host/common/frame_trace.h"
-#include "host/common/wall_clock_pacer.h"
+#include "host/shared/console_echo.h"
+#include "host/shared/dac_colour.h"
+#include "host/shared/exit_status.h"
+#include "host/shared/frame_trace.h"
+#include "host/shared/wall_clock_pacer.h"
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
 #include "pc/model/machine.h"

@@ -1,7 +1,7 @@
 // Presses, releases, the break key and the pointer's Esc from the page.
 #include "host/web/web_keyboard.h"
 
-#include "host/common/key_script.h"
+#include "host/shared/key_script.h"
 
 WebKeyboard::WebKeyboard() {
   for (int slot = 0; slot < kMaxSlots; ++slot) {

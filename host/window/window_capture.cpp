@@ -6,7 +6,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 
 const std::vector<std::string> kScreenshotSuffixes = {".png", "-4x3.png"};
 

@@ -1,6 +1,8 @@
 // The window host: the emulated display in an SDL window, the real keyboard, and emulated
 // time held to the wall clock; the window's own keys for screenshots, GIF recordings,
 // pause and machine speed.
+#include "host/window/window_host.h"
+
 #include <SDL_events.h>
 
 #include <chrono>
@@ -11,19 +13,18 @@
 
 #include "host/capture/capture_folder.h"
 #include "host/capture/recording.h"
-#include "host/common/console_echo.h"
-#include "host/common/exit_status.h"
-#include "host/common/output_file.h"
-#include "host/common/run_outputs.h"
-#include "host/common/run_steps.h"
-#include "host/common/standard_streams.h"
-#include "host/native/run_host.h"
+#include "host/shared/console_echo.h"
+#include "host/shared/exit_status.h"
+#include "host/files_and_signals/output_file.h"
+#include "host/run/run_outputs.h"
+#include "host/run/run_steps.h"
+#include "host/shared/standard_streams.h"
 #include "host/window/lost_window.h"
 #include "host/window/window_capture.h"
 #include "host/window/window_display.h"
 #include "host/window/window_hotkeys.h"
 #include "host/window/window_keyboard.h"
-#include "host/common/wall_clock_pacer.h"
+#include "host/shared/wall_clock_pacer.h"
 #include "host/window/window_title.h"
 #include "pc/model/clock.h"
 

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <set>
 
-#include "host/common/program_path.h"
+#include "host/files_and_signals/program_path.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 

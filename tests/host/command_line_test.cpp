@@ -8,8 +8,8 @@
 #include <functional>
 #include <sstream>
 
-#include "host/common/exit_status.h"
-#include "host/common/options.h"
+#include "host/shared/exit_status.h"
+#include "host/run/options.h"
 #include "pc/model/machine_presets.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"

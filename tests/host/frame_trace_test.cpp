@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/frame_trace.h"
+#include "host/shared/frame_trace.h"
 
 namespace {
 

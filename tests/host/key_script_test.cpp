@@ -1,7 +1,7 @@
 // Key scripts and times in seconds, as the command line takes them.
 #include <gtest/gtest.h>
 
-#include "host/common/key_script.h"
+#include "host/shared/key_script.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // OutputFile on its own: the temporary is a fresh unguessable name beside the target, a new
 // file gets the permissions any new file gets, and every refusal or failure names the file
 // and gives the system's reason, leaving nothing behind.
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

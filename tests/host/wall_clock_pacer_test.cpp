@@ -1,5 +1,5 @@
 // The pacing of the window and the page: wait while the emulation is ahead, drop a debt over 100 ms.
-#include "host/common/wall_clock_pacer.h"
+#include "host/shared/wall_clock_pacer.h"
 
 #include <gtest/gtest.h>
 

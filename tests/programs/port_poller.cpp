@@ -1,7 +1,9 @@
 // A test program that only polls: the retrace bit and keyboard port 60h, changing nothing on
 // the screen, until a key press shows on the port; the scan code is its exit code. It shows
 // what a window run costs the host while a program busy-waits on the hardware.
-#include "host/native/run_host.h"
+#include "host/headless/headless_host.h"
+#include "host/run/run_host.h"
+#include "host/window/window_host.h"
 #include "pc/pc.h"
 
 namespace {
@@ -19,4 +21,7 @@ void PollPortsUntilKey() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunHost(argc, argv, {"port_poller", "POLLER", PollPortsUntilKey}); }
+int main(int argc, char** argv) {
+  return RunHost(argc, argv, {"port_poller", "POLLER", PollPortsUntilKey},
+                 {RunHeadless, RunWindow});
+}

@@ -1,6 +1,8 @@
 // A test program for the hosts: it busy-polls the retrace bit, steps DAC entry 0 at every
 // retrace, and ends when keyboard port 60h shows a key press, with that scan code as exit code.
-#include "host/native/run_host.h"
+#include "host/headless/headless_host.h"
+#include "host/run/run_host.h"
+#include "host/window/window_host.h"
 #include "pc/pc.h"
 
 namespace {
@@ -25,4 +27,7 @@ void PollUntilKey() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunHost(argc, argv, {"retrace_poller", "POLLER", PollUntilKey}); }
+int main(int argc, char** argv) {
+  return RunHost(argc, argv, {"retrace_poller", "POLLER", PollUntilKey},
+                 {RunHeadless, RunWindow});
+}

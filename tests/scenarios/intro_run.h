@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/capture/png_file.h"
-#include "host/common/key_script.h"
+#include "host/shared/key_script.h"
 #include "tests/support/run_logs.h"
 #include "tests/scenes/scene_palettes.h"
 

@@ -3,7 +3,7 @@
 
 #include <gif_lib.h>
 
-#include "host/common/program_path.h"
+#include "host/files_and_signals/program_path.h"
 #include "tests/support/run_process.h"
 
 int GifFrameCount(const std::string& path) {

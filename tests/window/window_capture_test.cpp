@@ -17,7 +17,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 

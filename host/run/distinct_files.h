@@ -6,7 +6,7 @@
 // the frames: nothing else may be named inside it.
 #pragma once
 
-#include "host/common/options.h"
+#include "host/run/options.h"
 
 // False after one line on stderr naming both options.
 bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program);

@@ -1,5 +1,5 @@
 // Output files: exclusive temporaries renamed into place, sinks written through.
-#include "host/common/output_file.h"
+#include "host/files_and_signals/output_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,9 +11,9 @@
 #include <random>
 #include <utility>
 
-#include "host/common/file_place.h"
-#include "host/common/stop_signals.h"
-#include "host/common/temporary_files.h"
+#include "host/files_and_signals/file_place.h"
+#include "host/files_and_signals/stop_signals.h"
+#include "host/files_and_signals/temporary_files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/capture/recording.h"
-#include "host/common/options.h"
-#include "host/common/output_file.h"
+#include "host/run/options.h"
+#include "host/files_and_signals/output_file.h"
 #include "pc/model/machine.h"
 
 class RunOutputs {

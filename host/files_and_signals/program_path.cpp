@@ -1,5 +1,5 @@
 // The PATH search for outside programs (ffmpeg).
-#include "host/common/program_path.h"
+#include "host/files_and_signals/program_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

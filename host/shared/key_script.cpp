@@ -1,5 +1,5 @@
 // Parsing of key scripts and of emulated times given in seconds.
-#include "host/common/key_script.h"
+#include "host/shared/key_script.h"
 
 #include <algorithm>
 #include <cstdio>

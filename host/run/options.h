@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/shared/program_info.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
 
@@ -38,12 +39,6 @@ struct HostOptions {
   int window_scale = 3;                  // --window-scale: initial size in multiples of 320x240
   std::string capture_dir = "capture";   // --capture-dir: where Ctrl+F5 and Ctrl+F6 write
   bool pause_on_focus_loss = false;      // --pause-on-focus-loss
-};
-
-struct ProgramInfo {
-  const char* name;     // the executable's name, for messages ("intro")
-  const char* command;  // what the DOS prompt shows ("INTRO")
-  void (*main)();
 };
 
 // The emulated machine that the options choose: --machine, then --cycles and --video-bus.

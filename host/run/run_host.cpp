@@ -1,17 +1,17 @@
-// main() of both programs: the command line, the ROM font file, and the choice of host.
-#include "host/native/run_host.h"
+// The command line, the ROM font file, and the choice of host.
+#include "host/run/run_host.h"
 
 #include <cstdio>
 
 #include "host/capture/recording.h"
-#include "host/common/distinct_files.h"
-#include "host/common/exit_status.h"
-#include "host/common/glyph_table_file.h"
-#include "host/common/run_steps.h"
-#include "host/common/standard_streams.h"
-#include "host/common/stop_signals.h"
+#include "host/run/distinct_files.h"
+#include "host/shared/exit_status.h"
+#include "host/run/glyph_table_file.h"
+#include "host/run/run_steps.h"
+#include "host/shared/standard_streams.h"
+#include "host/files_and_signals/stop_signals.h"
 
-int RunHost(int argc, char** argv, const ProgramInfo& program) {
+int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& hosts) {
   // Before anything is opened: a closed standard output must not become the first file.
   OpenMissingStandardStreams();
   InstallStopSignalHandlers();
@@ -38,5 +38,5 @@ int RunHost(int argc, char** argv, const ProgramInfo& program) {
   config.rom_font_8x16 = options.rom_font_path.empty() ? nullptr : rom_font.bytes;
   config.command = program.command;
   config.time_limit_ns = options.until_ns;
-  return options.headless ? RunHeadless(options, program, config) : RunWindow(options, program, config);
+  return options.headless ? hosts.headless(options, program, config) : hosts.window(options, program, config);
 }

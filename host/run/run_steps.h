@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/common/options.h"
+#include "host/run/options.h"
 #include "pc/model/machine.h"
 
 // Queues the --keys events on the emulated keyboard; false after one line on stderr when

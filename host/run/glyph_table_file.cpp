@@ -1,5 +1,5 @@
 // Glyph table files: exactly 4096 bytes, or a message that says what is wrong.
-#include "host/common/glyph_table_file.h"
+#include "host/run/glyph_table_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/common/stop_signals.h"
+#include "host/files_and_signals/stop_signals.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The pacing of the window and the web page: emulated refreshes at the wall clock's speed.
-#include "host/common/wall_clock_pacer.h"
+#include "host/shared/wall_clock_pacer.h"
 
 void WallClockPacer::Anchor(uint64_t emulated_ns, uint64_t wall_ns) {
   anchor_emulated_ns_ = emulated_ns;

@@ -1,5 +1,5 @@
 // A fixed table of temporaries that a signal handler may read: no allocation, no locks.
-#include "host/common/temporary_files.h"
+#include "host/files_and_signals/temporary_files.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // Trace lines and their checksums, without zlib so that every host can build them.
-#include "host/common/frame_trace.h"
+#include "host/shared/frame_trace.h"
 
 #include <array>
 #include <cstdio>

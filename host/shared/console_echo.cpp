@@ -1,7 +1,7 @@
 // The console echo, with code page 437 translated to UTF-8.
-#include "host/common/console_echo.h"
+#include "host/shared/console_echo.h"
 
-#include "host/common/standard_streams.h"
+#include "host/shared/standard_streams.h"
 
 namespace {
 

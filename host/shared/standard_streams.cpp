@@ -1,5 +1,5 @@
 // Standard streams through stdio, with the first write error kept.
-#include "host/common/standard_streams.h"
+#include "host/shared/standard_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,12 +1,12 @@
 // The steps both hosts share around a run.
-#include "host/common/run_steps.h"
+#include "host/run/run_steps.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/exit_status.h"
-#include "host/common/standard_streams.h"
-#include "host/common/stop_signals.h"
+#include "host/shared/exit_status.h"
+#include "host/shared/standard_streams.h"
+#include "host/files_and_signals/stop_signals.h"
 #include "pc/model/keyboard.h"
 
 bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {

@@ -1,5 +1,5 @@
 // The run's output files, written refresh by refresh and completed however the run ended.
-#include "host/common/run_outputs.h"
+#include "host/run/run_outputs.h"
 
 #include <sys/stat.h>
 
@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "host/capture/capture.h"
-#include "host/common/frame_trace.h"
-#include "host/common/exit_status.h"
-#include "host/common/run_steps.h"
-#include "host/common/stop_signals.h"
+#include "host/shared/frame_trace.h"
+#include "host/shared/exit_status.h"
+#include "host/run/run_steps.h"
+#include "host/files_and_signals/stop_signals.h"
 #include "pc/model/vga.h"
 
 namespace {

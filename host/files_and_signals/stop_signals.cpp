@@ -1,5 +1,5 @@
 // Signal handling: the handler only notes the signal; the hosts act on it at a refresh.
-#include "host/common/stop_signals.h"
+#include "host/files_and_signals/stop_signals.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/common/exit_status.h"
-#include "host/common/temporary_files.h"
+#include "host/shared/exit_status.h"
+#include "host/files_and_signals/temporary_files.h"
 
 namespace {
 

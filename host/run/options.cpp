@@ -3,7 +3,7 @@
 // CLI11 collects every value as text; the readers below turn it into our units, so that
 // numbers are decimal (a leading zero is not octal, "0x40" is no number) and every bad value
 // gets one line that names the option, the value and what was expected.
-#include "host/common/options.h"
+#include "host/run/options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,8 +11,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "host/common/exit_status.h"
-#include "host/common/key_script.h"
+#include "host/shared/exit_status.h"
+#include "host/shared/key_script.h"
 #include "pc/model/machine_presets.h"
 
 namespace {

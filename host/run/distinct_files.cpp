@@ -1,5 +1,5 @@
 // The pairwise check of the run's files by device and inode (or folder and new name).
-#include "host/common/distinct_files.h"
+#include "host/run/distinct_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/file_place.h"
+#include "host/files_and_signals/file_place.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Path resolution with lstat and readlink; identities with stat.
-#include "host/common/file_place.h"
+#include "host/files_and_signals/file_place.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,0 +1,7 @@
+// The window host: the emulated display in an SDL2 window, paced to the wall clock.
+#pragma once
+
+#include "host/run/options.h"
+#include "pc/model/machine.h"
+
+int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config);
