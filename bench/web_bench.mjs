@@ -1,13 +1,13 @@
 // Figures of the web pages (a benchmark, not a test): the main-thread time per refresh in
 // headless Chromium, paced and unpaced, against the native headless run, and the gzipped
-// transfer size of each page with everything it loads.
+// transfer size of each page with everything it loads, and of each standalone page.
 //
 //   node bench/web_bench.mjs [--site build/web/site] [--bin build/release/bin] [--seconds 60]
 //
 // Needs the web build (cmake --preset web), the release build and the web test driver
 // (bash scripts/setup.sh).
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -110,6 +110,9 @@ try {
   for (const program of programs) {
     const sizes = pageSizes(program);
     console.log(`\n${program}: transfer ${kb(sizes.gzipped)} gzipped (${kb(sizes.raw)} raw): ${sizes.parts.join(' KB, ')} KB`);
+    const standalonePath = path.join(options.site, `${program}-standalone.html`);
+    const standalone = existsSync(standalonePath) ? readFileSync(standalonePath) : null;
+    if (standalone) console.log(`  ${program}-standalone.html: ${kb(gzipSync(standalone, { level: 9 }).length)} gzipped (${kb(standalone.length)} raw)`);
     const nativeRun = native(program, options.seconds);
     console.log(`  native headless      ${ms(nativeRun.perRefreshMs)} (${nativeRun.refreshes} refreshes, wall time)`);
     const report = (label, run) => {

@@ -57,6 +57,9 @@ std::vector<std::string> WrittenBack(const HostOptions& o) {
   if (o.record_path != defaults.record_path) add("--record", o.record_path);
   if (o.record_start_ns != defaults.record_start_ns) add("--record-start", SecondsText(o.record_start_ns));
   if (o.gif_scale != defaults.gif_scale) add("--gif-scale", std::to_string(o.gif_scale));
+  if (o.video_width != defaults.video_width || o.video_height != defaults.video_height) {
+    add("--video-size", std::to_string(o.video_width) + "x" + std::to_string(o.video_height));
+  }
   if (o.memory_kb != defaults.memory_kb) add("--memory", std::to_string(o.memory_kb));
   if (o.rom_font_path != defaults.rom_font_path) add("--rom-font", o.rom_font_path);
   if (o.speed_percent != defaults.speed_percent) add("--speed", std::to_string(o.speed_percent));
@@ -134,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const HostOptions& o = first.options;
   if (!InRange(o.gif_scale, 1, 2) || !InRange(o.memory_kb, 64, 640) || !InRange(o.speed_percent, 10, 1000) ||
-      !InRange(o.window_scale, 1, 8)) {
+      !InRange(o.window_scale, 1, 8) || !InRange(o.video_width, 160, 3840) || !InRange(o.video_height, 100, 2880)) {
     Violation("accepted a number out of its range", args);
   }
   for (size_t i = 1; i < o.key_events.size(); ++i) {

@@ -25,17 +25,9 @@ class DelayedRecorder final : public Recorder {
   uint64_t start_ns_;
 };
 
-std::string ExtensionOf(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  std::string extension = dot == std::string::npos ? "" : path.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
 std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordSettings& settings,
                                           std::string& error) {
-  const std::string extension = ExtensionOf(path);
+  const std::string extension = RecordingExtension(path);
   if (extension == ".gif") {
     OutputFile file;
     if (!file.Open(path)) {
@@ -44,14 +36,28 @@ std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordS
     }
     return OpenGifRecorder(std::move(file), settings.gif_scale, error);
   }
-  if (extension == ".mp4" || extension == ".webm" || extension == ".mkv") {
+  if (IsRecordingExtension(extension)) {
     return OpenVideoRecorder(path, extension, settings, error);
   }
-  error = "cannot record " + path + ": the file name must end in .gif, .mp4, .webm or .mkv";
+  error = "cannot record " + path + ": the file name must end in " + kRecordingKinds;
   return nullptr;
 }
 
 }  // namespace
+
+std::string RecordingExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string extension = path.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+bool IsRecordingExtension(const std::string& extension) {
+  return extension == ".gif" || extension == ".mp4" || extension == ".webm" || extension == ".mkv";
+}
 
 std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSettings& settings, std::string& error) {
   std::unique_ptr<Recorder> recorder = OpenByExtension(path, settings, error);
@@ -61,7 +67,7 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSett
 
 std::string RecordSizeProblem(const std::string& path, int video_width, int video_height) {
   // The 4:3 width, 4/3 of the height, is whole only for heights divisible by 3 (and even: 6).
-  if (ExtensionOf(path) != ".webm" || video_height % 3 == 0) return "";
+  if (RecordingExtension(path) != ".webm" || video_height % 3 == 0) return "";
   const int below = video_height / 6 * 6, above = below + 6;
   const std::string size = std::to_string(video_width) + "x";
   return "--video-size " + size + std::to_string(video_height) +

@@ -29,6 +29,13 @@ struct RecordSettings {
   int video_height = 1200;
 };
 
+// The kinds of recording, chosen by the file name's extension.
+constexpr char kRecordingKinds[] = ".gif, .mp4, .webm or .mkv";
+// The file name's extension in lower case (".gif"); empty when it has none.
+std::string RecordingExtension(const std::string& path);
+// Whether the extension names one of kRecordingKinds.
+bool IsRecordingExtension(const std::string& extension);
+
 // By the file's extension: .gif, or .mp4/.webm/.mkv through an ffmpeg found on PATH. Checks
 // what it needs (the extension, ffmpeg, a writable place) before anything runs. The file is
 // written as an OutputFile (see output_file.h).

@@ -1,18 +1,26 @@
-// The command line, with CLI11 for its shape and our own readers for the values.
-//
-// CLI11 collects every value as text; the readers below turn it into our units, so that
-// numbers are decimal (a leading zero is not octal, "0x40" is no number) and every bad value
-// gets one line that names the option, the value and what was expected.
+// The command line as a table: each option's name, value, field, range and help text in one
+// row. CLI11 gives the shape (names, flags, one value each, --help, --version); the rows'
+// readers turn the text into our units, so that numbers are decimal (a leading zero is not
+// octal, "0x40" is no number) and every bad value gets one line that names the option, the
+// value and what was expected. The readers run after CLI11's parse, in the table's order,
+// so that --help wins over any bad value beside it.
 #include "host/run/options.h"
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "host/capture/recording.h"
+#include "host/shared/decimal_number.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/key_script.h"
+#include "host/shared/printable_text.h"
+#include "host/shared/standard_streams.h"
 #include "pc/model/machine_presets.h"
 
 namespace {
@@ -20,47 +28,70 @@ namespace {
 constexpr char kSecondsHint[] =
     "give SECONDS, a decimal number such as 12 or 2.5 (at most 9 digits before and after the point)";
 
-// Control characters written as \xNN, so that a message stays on one line.
-std::string Printable(const std::string& text) {
-  std::string printable;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-      printable += escaped;
-    } else {
-      printable += c;
-    }
-  }
-  return printable;
+std::string Quoted(const std::string& text) { return "\"" + PrintableText(text) + "\""; }
+
+struct OptionRow;
+
+// Reads one value of the row's option into `options`; false with the reason in `error`.
+using ValueReader =
+    std::function<bool(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error)>;
+
+// What an option means only together with --record.
+enum class Needs { kNothing, kRecord, kGifRecord, kVideoRecord };
+
+struct OptionRow {
+  std::string name;             // "--speed"
+  const char* value_name;       // "PERCENT" in --help and in messages; nullptr for a flag
+  std::string help;
+  bool HostOptions::*flag;      // a flag's field
+  ValueReader read;             // a value's reader, which knows its field and range
+  Needs needs;
+  bool repeatable;              // every occurrence is read (--screenshot)
+};
+
+OptionRow Flag(const char* name, bool HostOptions::*field, std::string help) {
+  return {name, nullptr, std::move(help), field, nullptr, Needs::kNothing, false};
 }
 
-std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
+OptionRow Value(const char* name, const char* value_name, ValueReader read, std::string help,
+                Needs needs = Needs::kNothing) {
+  return {name, value_name, std::move(help), nullptr, std::move(read), needs, false};
+}
+
+OptionRow Repeatable(OptionRow row) {
+  row.repeatable = true;
+  return row;
+}
 
 // Digits only, read as decimal, within [min, max]; false with the reason in `error`.
 bool ReadWholeNumber(const std::string& option, const std::string& text, const char* unit, uint32_t min,
                      uint32_t max, uint32_t& value, std::string& error) {
   const std::string expected =
       std::string("; give ") + unit + ", a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-  if (text.empty()) {
-    error = option + " has no value" + expected;
-    return false;
+  switch (ReadDecimal(text, min, max, value)) {
+    case DecimalReading::kNumber:
+      return true;
+    case DecimalReading::kEmpty:
+      error = option + " has no value" + expected;
+      return false;
+    case DecimalReading::kNotANumber:
+      error = option + " " + Quoted(text) + " is not a whole number" + expected;
+      return false;
+    case DecimalReading::kOutOfRange:
+      break;
   }
-  if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-    error = option + " " + Quoted(text) + " is not a whole number" + expected;
-    return false;
-  }
-  uint64_t number = 0;
-  for (const char c : text) {
-    number = number * 10 + static_cast<uint64_t>(c - '0');
-    if (number > max) break;  // out of range already; also keeps the sum from overflowing
-  }
-  if (number < min || number > max) {
-    error = option + " " + Quoted(text) + " is out of range" + expected;
-    return false;
-  }
-  value = static_cast<uint32_t>(number);
-  return true;
+  error = option + " " + Quoted(text) + " is out of range" + expected;
+  return false;
+}
+
+template <typename Number>
+ValueReader WholeNumber(Number HostOptions::*field, uint32_t min, uint32_t max) {
+  return [field, min, max](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+    uint32_t number = 0;
+    if (!ReadWholeNumber(row.name, text, row.value_name, min, max, number, error)) return false;
+    options.*field = static_cast<Number>(number);
+    return true;
+  };
 }
 
 bool ReadSeconds(const std::string& option, const std::string& text, uint64_t& nanoseconds, std::string& error) {
@@ -75,89 +106,143 @@ bool ReadSeconds(const std::string& option, const std::string& text, uint64_t& n
   return true;
 }
 
-bool ReadName(const std::string& option, const std::string& text, const char* what, std::string& name,
-              std::string& error) {
+ValueReader Seconds(uint64_t HostOptions::*field) {
+  return [field](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+    return ReadSeconds(row.name, text, options.*field, error);
+  };
+}
+
+bool ReadName(const OptionRow& row, const std::string& text, std::string& name, std::string& error) {
   if (text.empty()) {
-    error = option + " has no value; give " + what;
+    error = row.name + " has no value; give a " + row.value_name;
     return false;
   }
   name = text;
   return true;
 }
 
-bool ReadScreenshot(const std::string& text, ScreenshotRequest& request, std::string& error) {
-  const size_t colon = text.find(':');
-  if (text.empty()) {
-    error = "--screenshot has no value; give SECONDS:FILE";
-    return false;
-  }
-  if (colon == std::string::npos) {
-    error = "--screenshot " + Quoted(text) + " is not SECONDS:FILE";
-    return false;
-  }
-  const std::string time = text.substr(0, colon);
-  if (!ParseSeconds(time, request.time_ns)) {
-    error = "--screenshot " + Quoted(text) + " has a bad time " + Quoted(time) + "; " + kSecondsHint;
-    return false;
-  }
-  if (colon + 1 == text.size()) {
-    error = "--screenshot " + Quoted(text) + " names no file; give SECONDS:FILE";
-    return false;
-  }
-  request.path = text.substr(colon + 1);
-  return true;
+ValueReader Name(std::string HostOptions::*field) {
+  return [field](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+    return ReadName(row, text, options.*field, error);
+  };
 }
 
-bool ReadKeys(const std::string& text, std::vector<KeyEvent>& events, std::string& error) {
+// A name from a list: `known` tells whether the list has it, `what` and `names` say what it is.
+ValueReader NameFromList(std::string HostOptions::*field, std::function<bool(const std::string&)> known,
+                         const char* what, std::string names) {
+  return [=](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+    if (!ReadName(row, text, options.*field, error)) return false;
+    if (known(text)) return true;
+    error = row.name + " " + Quoted(text) + " is not " + what + "; give one of " + names;
+    return false;
+  };
+}
+
+bool ReadKeys(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
   if (text.empty()) {
-    error = "--keys has no value; give a SCRIPT such as 2:tap:space,7:down:esc";
+    error = row.name + " has no value; give a SCRIPT such as 2:tap:space,7:down:esc";
     return false;
   }
   std::string script_error;
-  if (!ParseKeyScript(text, events, script_error)) {
-    error = "--keys: " + Printable(script_error);
+  if (!ParseKeyScript(text, options.key_events, script_error)) {
+    error = row.name + ": " + PrintableText(script_error);
     return false;
   }
-  if (events.size() > static_cast<size_t>(kMaxPendingKeyEvents)) {
-    error = "--keys gives " + std::to_string(events.size()) + " key events; the keyboard queues at most " +
-            std::to_string(kMaxPendingKeyEvents) + " (a tap is two: its press and its release)";
+  if (options.key_events.size() > static_cast<size_t>(kMaxPendingKeyEvents)) {
+    error = row.name + " gives " + std::to_string(options.key_events.size()) +
+            " key events; the keyboard queues at most " + std::to_string(kMaxPendingKeyEvents) +
+            " (a tap is two: its press and its release)";
     return false;
   }
   return true;
 }
 
-bool EndsInGif(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".gif";
+bool ReadScreenshot(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  const size_t colon = text.find(':');
+  if (text.empty()) {
+    error = row.name + " has no value; give SECONDS:FILE";
+    return false;
+  }
+  if (colon == std::string::npos) {
+    error = row.name + " " + Quoted(text) + " is not SECONDS:FILE";
+    return false;
+  }
+  ScreenshotRequest request;
+  const std::string time = text.substr(0, colon);
+  if (!ParseSeconds(time, request.time_ns)) {
+    error = row.name + " " + Quoted(text) + " has a bad time " + Quoted(time) + "; " + kSecondsHint;
+    return false;
+  }
+  if (colon + 1 == text.size()) {
+    error = row.name + " " + Quoted(text) + " names no file; give SECONDS:FILE";
+    return false;
+  }
+  request.path = text.substr(colon + 1);
+  options.screenshots.push_back(request);
+  return true;
 }
 
-// An option with a value: CLI11 keeps every occurrence's text, a missing value as "".
-struct ValueOption {
-  CLI::Option* option;
-  bool repeatable;
-};
-
-CLI::Option* AddValue(CLI::App& app, std::vector<ValueOption>& all, const std::string& name, const char* type,
-                      const std::string& description, bool repeatable = false) {
-  CLI::Option* option = app.add_option(name, description)
-                            ->type_name(type)
-                            ->expected(0, 1)
-                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  all.push_back({option, repeatable});
-  return option;
-}
-
-// False when an option that takes one value was given more often.
-bool GivenAtMostOnce(const ValueOption& value, std::string& error) {
-  const std::vector<std::string>& results = value.option->results();
-  if (results.size() <= 1 || value.repeatable) return true;
-  error = value.option->get_name() + " is given " + std::to_string(results.size()) + " times (";
-  for (size_t i = 0; i < results.size(); ++i) error += (i == 0 ? "" : ", ") + Quoted(results[i]);
-  error += "); give it once";
+// The kind of recording is known before anything runs.
+bool ReadRecording(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  if (!ReadName(row, text, options.record_path, error)) return false;
+  if (IsRecordingExtension(RecordingExtension(text))) return true;
+  error = row.name + " " + Quoted(text) + " is no kind of recording; give a file name ending in " + kRecordingKinds;
   return false;
+}
+
+bool IsGifRecording(const std::string& path) { return RecordingExtension(path) == ".gif"; }
+
+// A video's stored size. Memory bounds it: ffmpeg's encoders keep many frames in flight, and
+// at 3840x2880 x264 with 4:4:4 colour (.mkv) took about 2.8 GB here (7680x4320: over 4.7 GB).
+constexpr uint32_t kFewestVideoColumns = 160, kFewestVideoRows = 100;
+constexpr uint32_t kMostVideoColumns = 3840, kMostVideoRows = 2880;
+
+// One side of WxH: an even decimal number of at least `fewest`.
+bool ReadVideoSide(const std::string& text, uint32_t fewest, uint32_t& side) {
+  return ReadDecimal(text, fewest, UINT32_MAX, side) == DecimalReading::kNumber && side % 2 == 0;
+}
+
+bool ReadVideoSize(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  const std::string bound = std::to_string(kMostVideoColumns) + "x" + std::to_string(kMostVideoRows);
+  const size_t x = text.find('x');
+  uint32_t width = 0, height = 0;
+  if (x == std::string::npos || !ReadVideoSide(text.substr(0, x), kFewestVideoColumns, width) ||
+      !ReadVideoSide(text.substr(x + 1), kFewestVideoRows, height)) {
+    error = row.name + " " + Quoted(text) + " is not WxH with even sizes from " + std::to_string(kFewestVideoColumns) +
+            "x" + std::to_string(kFewestVideoRows) + " to " + bound;
+    return false;
+  }
+  if (width > kMostVideoColumns || height > kMostVideoRows) {
+    error = row.name + " " + Quoted(text) + " is larger than " + bound +
+            ", the largest video (ffmpeg needs about 3 GB of memory for that one)";
+    return false;
+  }
+  options.video_width = static_cast<int>(width);
+  options.video_height = static_cast<int>(height);
+  return true;
+}
+
+// False with the reason when the row's option is given without the recording it is for.
+bool CheckNeeds(const OptionRow& row, const std::string& text, const HostOptions& options, std::string& error) {
+  const std::string& record = options.record_path;
+  const std::string given = row.name + " " + Quoted(text);
+  switch (row.needs) {
+    case Needs::kNothing:
+      return true;
+    case Needs::kRecord:
+      if (!record.empty()) return true;
+      error = given + " needs --record";
+      return false;
+    case Needs::kGifRecord:
+      if (IsGifRecording(record)) return true;
+      error = given + " needs a .gif --record" + (record.empty() ? "" : ", not " + Quoted(record));
+      return false;
+    case Needs::kVideoRecord:
+      if (!record.empty() && !IsGifRecording(record)) return true;
+      error = given + " needs a video --record (.mp4, .webm or .mkv)";
+      return false;
+  }
+  return true;
 }
 
 // One line for what CLI11 itself refuses: a name that is no option, a stray argument.
@@ -177,9 +262,8 @@ std::string DescribeParseError(const CLI::App& app, const CLI::ParseError& e) {
       message.compare(message.size() - flag_with_value.size(), flag_with_value.size(), flag_with_value) == 0) {
     return "--" + message.substr(0, message.size() - flag_with_value.size()) + " takes no value";
   }
-  return Printable(message) + " (--help lists the options)";
+  return PrintableText(message) + " (--help lists the options)";
 }
-
 // One line a machine and a bus for --help.
 std::string MachineList() {
   std::string text = "Machines (--machine; the default is " + std::string(kDefaultMachine.name) + "):";
@@ -204,6 +288,96 @@ std::string VideoBusNames() {
   return names;
 }
 
+// Every option in the order of --help. A window-only option says so at the start of its text.
+std::vector<OptionRow> OptionTable() {
+  using O = HostOptions;
+  return {
+      Flag("--headless", &O::headless, "Run without a window and without waiting for the wall clock"),
+      Value("--keys", "SCRIPT", ReadKeys,
+            "Key script: comma-separated SECONDS:down:KEY, SECONDS:up:KEY or SECONDS:tap:KEY at emulated seconds "
+            "from the program's start (keys: esc enter space a-z 0-9 f1-f12 up down left right lshift lctrl lalt "
+            "ctrl-break, and more); a tap holds the key 0.1 s and counts as two of the at most " +
+                std::to_string(kMaxPendingKeyEvents) + " events"),
+      Value("--until", "SECONDS", Seconds(&O::until_ns),
+            "Stop at this emulated time if the program has not ended (status 124); like the --keys times it "
+            "counts from the program's start, the DOS prompt before it takes no time"),
+      Value("--trace", "FILE", Name(&O::trace_path),
+            "Write one line per refresh: number, time in ns, mode, CRC-32 of the frame and of the DAC"),
+      Value("--port-log", "FILE", Name(&O::port_log_path),
+            "Write one line per read of keyboard port 60h: time in ns and the byte read"),
+      Value("--frames", "DIR", Name(&O::frames_dir),
+            "Write every refresh as DIR/NNNNNN.png (indexed, the DAC as palette)"),
+      Repeatable(Value("--screenshot", "SECONDS:FILE", ReadScreenshot,
+                       "Write the picture displayed at that time; repeat the option for more")),
+      Value("--record", "FILE", ReadRecording,
+            "Record the run: an animated GIF (.gif), or a video (.mp4, .webm, .mkv) through ffmpeg"),
+      Value("--record-start", "SECONDS", Seconds(&O::record_start_ns),
+            "With --record: leave the refreshes before this emulated time out (default 0)", Needs::kRecord),
+      Value("--gif-scale", "N", WholeNumber(&O::gif_scale, 1, 2),
+            "With a .gif --record: 2 gives 640x400 (both modes exact), 1 gives 320x200 (small files) (default 2)",
+            Needs::kGifRecord),
+      Value("--video-size", "WxH", ReadVideoSize,
+            "With a video --record: its size, even numbers from " + std::to_string(kFewestVideoColumns) + "x" +
+                std::to_string(kFewestVideoRows) + " to " + std::to_string(kMostVideoColumns) + "x" +
+                std::to_string(kMostVideoRows) +
+                ", always shown at 4:3 (default 1600x1200, where every 320x200 pixel is a 5 x 6 block)",
+            Needs::kVideoRecord),
+      Value("--memory", "KB", WholeNumber(&O::memory_kb, 64, 640),
+            "Conventional memory in KB, 64 to 640 (default 640)"),
+      Value("--rom-font", "FILE", Name(&O::rom_font_path),
+            "A 4096-byte 8x16 glyph table replacing the built-in ROM font"),
+      Value("--machine", "NAME",
+            NameFromList(
+                &O::machine, [](const std::string& name) { return FindMachinePreset(name.c_str()) != nullptr; },
+                "a machine", MachineNames()),
+            std::string("The emulated PC, its CPU speed and video bus together (see Machines below; default ") +
+                kDefaultMachine.name + ")"),
+      Value("--cycles", "N", WholeNumber(&O::cycles_per_ms, 100, 2000000),
+            "CPU speed in cycles a millisecond, 100 to 2000000, as DOSBox's cycles=fixed N (replaces the "
+            "machine's)"),
+      Value("--video-bus", "NAME",
+            NameFromList(
+                &O::video_bus, [](const std::string& name) { return FindVideoBus(name.c_str()) != nullptr; },
+                "a bus", VideoBusNames()),
+            "Bus time of stores to video memory: " + VideoBusNames() + " (replaces the machine's)"),
+      Value("--speed", "PERCENT", WholeNumber(&O::speed_percent, 10, 1000),
+            "The whole machine's speed, 10 to 1000 percent: CPU, port delays and bus (default 100)"),
+      Flag("--integer-scaling", &O::integer_scaling, "Window: scale by whole numbers only"),
+      Flag("--fullscreen", &O::fullscreen, "Window: start in fullscreen (Alt+Enter toggles)"),
+      Value("--window-scale", "N", WholeNumber(&O::window_scale, 1, 8),
+            "Window: initial size in multiples of 320x240, 1 to 8, made smaller when the screen's usable area "
+            "cannot hold it (default 3)"),
+      Value("--capture-dir", "DIR", Name(&O::capture_dir),
+            "Window: the folder for screenshots (Ctrl+F5) and GIF recordings (Ctrl+F6), created if missing "
+            "(default capture)"),
+      Flag("--pause-on-focus-loss", &O::pause_on_focus_loss,
+           "Window: pause while the window does not have the keyboard focus"),
+  };
+}
+
+// False when an option that takes one value was given more often.
+bool GivenAtMostOnce(const OptionRow& row, const CLI::Option& option, std::string& error) {
+  const std::vector<std::string>& results = option.results();
+  if (results.size() <= 1 || row.repeatable || row.flag != nullptr) return true;
+  error = row.name + " is given " + std::to_string(results.size()) + " times (";
+  for (size_t i = 0; i < results.size(); ++i) error += (i == 0 ? "" : ", ") + Quoted(results[i]);
+  error += "); give it once";
+  return false;
+}
+
+// Reads every value of a given option (the first only, unless repeatable), then its needs.
+bool ReadGiven(const OptionRow& row, const CLI::Option& option, HostOptions& options, std::string& error) {
+  if (row.flag != nullptr || option.count() == 0) return true;
+  // CLI11 keeps a missing value ("--until" at the end) as no result at all.
+  const std::vector<std::string> texts =
+      option.results().empty() ? std::vector<std::string>{""} : option.results();
+  for (const std::string& text : texts) {
+    if (!row.read(row, text, options, error)) return false;
+    if (!row.repeatable) break;
+  }
+  return CheckNeeds(row, texts.front(), options, error);
+}
+
 }  // namespace
 
 MachineConfig MachineConfigFromOptions(const HostOptions& options) {
@@ -219,69 +393,22 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
                    ", an MS-DOS VGA program, on an emulated 386 PC with VGA: in a window, or headless.",
                program.name};
   app.get_formatter()->column_width(30);
+  // Every option is a word with two dashes: "-headless" is refused, not read as -h and more.
+  app.set_help_flag("--help", "Print this help message and exit");
   app.set_version_flag("--version", std::string(program.name) + " " + VKR_VERSION);
-  std::vector<ValueOption> values;
-  app.add_flag("--headless", options.headless, "Run without a window and without waiting for the wall clock");
-  CLI::Option* keys = AddValue(
-      app, values, "--keys", "SCRIPT",
-      "Key script: comma-separated SECONDS:down:KEY, SECONDS:up:KEY or SECONDS:tap:KEY at emulated seconds from "
-      "the program's start (keys: esc enter space a-z 0-9 f1-f12 up down left right lshift lctrl lalt "
-      "ctrl-break, and more); a tap holds the key 0.1 s and counts as two of the at most " +
-          std::to_string(kMaxPendingKeyEvents) + " events");
-  CLI::Option* until = AddValue(app, values, "--until", "SECONDS",
-                                "Stop at this emulated time if the program has not ended (status 124); like the "
-                                "--keys times it counts from the program's start, the DOS prompt before it "
-                                "takes no time");
-  CLI::Option* trace =
-      AddValue(app, values, "--trace", "FILE",
-               "Write one line per refresh: number, time in ns, mode, CRC-32 of the frame and of the DAC");
-  CLI::Option* port_log = AddValue(app, values, "--port-log", "FILE",
-                                   "Write one line per read of keyboard port 60h: time in ns and the byte read");
-  CLI::Option* frames =
-      AddValue(app, values, "--frames", "DIR", "Write every refresh as DIR/NNNNNN.png (indexed, the DAC as palette)");
-  CLI::Option* screenshot = AddValue(app, values, "--screenshot", "SECONDS:FILE",
-                                     "Write the picture displayed at that time; repeat the option for more", true);
-  CLI::Option* record =
-      AddValue(app, values, "--record", "FILE",
-               "Record the run: an animated GIF (.gif), or a video (.mp4, .webm, .mkv) through ffmpeg");
-  CLI::Option* record_start = AddValue(app, values, "--record-start", "SECONDS",
-                                       "With --record: leave the refreshes before this emulated time out (default 0)");
-  CLI::Option* gif_scale = AddValue(app, values, "--gif-scale", "N",
-                                    "With a .gif --record: 2 gives 640x400 (both modes exact), 1 gives 320x200 "
-                                    "(small files) (default 2)");
-  CLI::Option* video_size = AddValue(app, values, "--video-size", "WxH",
-                                     "With a video --record: its size, even numbers from 160x100 to 7680x4320, "
-                                     "always shown at 4:3 (default 1600x1200, where every 320x200 pixel is a 5 x 6 "
-                                     "block)");
-  CLI::Option* memory = AddValue(app, values, "--memory", "KB", "Conventional memory in KB, 64 to 640 (default 640)");
-  CLI::Option* rom_font = AddValue(app, values, "--rom-font", "FILE",
-                                   "A 4096-byte 8x16 glyph table replacing the built-in ROM font");
-  CLI::Option* machine = AddValue(app, values, "--machine", "NAME",
-                                  std::string("The emulated PC, its CPU speed and video bus together (see Machines "
-                                              "below; default ") + kDefaultMachine.name + ")");
-  CLI::Option* cycles = AddValue(app, values, "--cycles", "N",
-                                 "CPU speed in cycles a millisecond, 100 to 2000000, as DOSBox's cycles=fixed N "
-                                 "(replaces the machine's)");
-  CLI::Option* video_bus = AddValue(app, values, "--video-bus", "NAME",
-                                    "Bus time of stores to video memory: " + VideoBusNames() +
-                                        " (replaces the machine's)");
-  CLI::Option* speed = AddValue(app, values, "--speed", "PERCENT",
-                                "The whole machine's speed, 10 to 1000 percent: CPU, port delays and bus (default "
-                                "100)");
-  app.add_flag("--integer-scaling", options.integer_scaling, "Window: scale by whole numbers only");
-  app.add_flag("--fullscreen", options.fullscreen, "Window: start in fullscreen (Alt+Enter toggles)");
-  CLI::Option* window_scale = AddValue(app, values, "--window-scale", "N",
-                                       "Window: initial size in multiples of 320x240, 1 to 8, made smaller when the "
-                                       "screen's usable area cannot hold it (default 3)");
-  CLI::Option* capture_dir =
-      AddValue(app, values, "--capture-dir", "DIR",
-               "Window: the folder for screenshots (Ctrl+F5) and GIF recordings (Ctrl+F6), created if missing "
-               "(default capture)");
-  app.add_flag("--pause-on-focus-loss", options.pause_on_focus_loss,
-               "Window: pause while the window does not have the keyboard focus");
-  for (CLI::Option* flag : {app.get_option("--headless"), app.get_option("--integer-scaling"),
-                            app.get_option("--fullscreen"), app.get_option("--pause-on-focus-loss")}) {
-    flag->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  const std::vector<OptionRow> rows = OptionTable();
+  std::vector<CLI::Option*> parsed;
+  for (const OptionRow& row : rows) {
+    if (row.flag != nullptr) {
+      parsed.push_back(app.add_flag(row.name, options.*row.flag, row.help)
+                           ->disable_flag_override()
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast));
+    } else {
+      parsed.push_back(app.add_option(row.name, row.help)
+                           ->type_name(row.value_name)
+                           ->expected(0, 1)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+    }
   }
   app.footer(
       MachineList() + "\n\n" +
@@ -321,102 +448,26 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   }
 
   std::string error;
-  for (const ValueOption& value : values) {
-    if (!GivenAtMostOnce(value, error)) return fail(error);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!GivenAtMostOnce(rows[i], *parsed[i], error)) return fail(error);
   }
-  const auto given = [](const CLI::Option* option) { return option->count() > 0; };
-  const auto value_of = [](const CLI::Option* option) {
-    return option->results().empty() ? std::string() : option->results().front();
-  };
-  if (given(keys) && !ReadKeys(value_of(keys), options.key_events, error)) return fail(error);
-  if (given(until) && !ReadSeconds("--until", value_of(until), options.until_ns, error)) return fail(error);
-  if (given(trace) && !ReadName("--trace", value_of(trace), "a FILE", options.trace_path, error)) return fail(error);
-  if (given(port_log) && !ReadName("--port-log", value_of(port_log), "a FILE", options.port_log_path, error)) {
-    return fail(error);
-  }
-  if (given(frames) && !ReadName("--frames", value_of(frames), "a DIR", options.frames_dir, error)) {
-    return fail(error);
-  }
-  for (const std::string& request_text : screenshot->results()) {
-    ScreenshotRequest request;
-    if (!ReadScreenshot(request_text, request, error)) return fail(error);
-    options.screenshots.push_back(request);
-  }
-  if (given(record) && !ReadName("--record", value_of(record), "a FILE", options.record_path, error)) {
-    return fail(error);
-  }
-  if (given(record_start)) {
-    if (!ReadSeconds("--record-start", value_of(record_start), options.record_start_ns, error)) return fail(error);
-    if (!given(record)) return fail("--record-start " + Quoted(value_of(record_start)) + " needs --record");
-  }
-  if (given(gif_scale)) {
-    uint32_t scale = 0;
-    if (!ReadWholeNumber("--gif-scale", value_of(gif_scale), "N", 1, 2, scale, error)) return fail(error);
-    if (!given(record)) return fail("--gif-scale " + Quoted(value_of(gif_scale)) + " needs a .gif --record");
-    if (!EndsInGif(options.record_path)) {
-      return fail("--gif-scale " + Quoted(value_of(gif_scale)) + " needs a .gif --record, not " +
-                  Quoted(options.record_path));
-    }
-    options.gif_scale = static_cast<int>(scale);
-  }
-  if (given(video_size)) {
-    const std::string& text = value_of(video_size);
-    const size_t x = text.find('x');
-    uint32_t width = 0, height = 0;
-    std::string ignored;
-    if (x == std::string::npos || !ReadWholeNumber("--video-size", text.substr(0, x), "W", 160, 7680, width, ignored) ||
-        !ReadWholeNumber("--video-size", text.substr(x + 1), "H", 100, 4320, height, ignored) || width % 2 != 0 ||
-        height % 2 != 0) {
-      return fail("--video-size " + Quoted(text) + " is not WxH with even sizes from 160x100 to 7680x4320");
-    }
-    if (!given(record) || EndsInGif(options.record_path)) {
-      return fail("--video-size " + Quoted(text) + " needs a video --record (.mp4, .webm or .mkv)");
-    }
-    options.video_width = static_cast<int>(width);
-    options.video_height = static_cast<int>(height);
-  }
-  if (given(memory) && !ReadWholeNumber("--memory", value_of(memory), "KB", 64, 640, options.memory_kb, error)) {
-    return fail(error);
-  }
-  if (given(rom_font) && !ReadName("--rom-font", value_of(rom_font), "a FILE", options.rom_font_path, error)) {
-    return fail(error);
-  }
-  if (given(machine)) {
-    if (!ReadName("--machine", value_of(machine), "a NAME", options.machine, error)) return fail(error);
-    if (FindMachinePreset(options.machine.c_str()) == nullptr) {
-      return fail("--machine " + Quoted(options.machine) + " is not a machine; give one of " + MachineNames());
-    }
-  }
-  if (given(cycles) &&
-      !ReadWholeNumber("--cycles", value_of(cycles), "N", 100, 2000000, options.cycles_per_ms, error)) {
-    return fail(error);
-  }
-  if (given(video_bus)) {
-    if (!ReadName("--video-bus", value_of(video_bus), "a NAME", options.video_bus, error)) return fail(error);
-    if (FindVideoBus(options.video_bus.c_str()) == nullptr) {
-      return fail("--video-bus " + Quoted(options.video_bus) + " is not a bus; give one of " + VideoBusNames());
-    }
-  }
-  if (given(speed) &&
-      !ReadWholeNumber("--speed", value_of(speed), "PERCENT", 10, 1000, options.speed_percent, error)) {
-    return fail(error);
-  }
-  if (given(window_scale)) {
-    uint32_t scale = 0;
-    if (!ReadWholeNumber("--window-scale", value_of(window_scale), "N", 1, 8, scale, error)) return fail(error);
-    options.window_scale = static_cast<int>(scale);
-  }
-  if (given(capture_dir) &&
-      !ReadName("--capture-dir", value_of(capture_dir), "a DIR", options.capture_dir, error)) {
-    return fail(error);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!ReadGiven(rows[i], *parsed[i], options, error)) return fail(error);
   }
   return result;
 }
 
 bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOptions& options, int* status) {
   const CommandLineResult result = ParseCommandLine(argc, argv, program, options);
-  std::fputs(result.output.c_str(), stdout);
-  if (!result.error.empty()) std::fprintf(stderr, "%s\n", result.error.c_str());
   *status = result.status;
+  if (!result.output.empty()) {
+    WriteStandardOutput(result.output.data(), result.output.size());
+    FlushStandardOutput();
+    if (const int reason = StandardOutputError(); reason != 0) {
+      std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name, std::strerror(reason));
+      *status = kExitOutputFailed;
+    }
+  }
+  if (!result.error.empty()) std::fprintf(stderr, "%s\n", result.error.c_str());
   return result.run;
 }

@@ -9,6 +9,7 @@
 
 #include "host/capture/capture.h"
 #include "host/shared/frame_trace.h"
+#include "host/shared/printable_text.h"
 #include "host/shared/exit_status.h"
 #include "host/run/run_steps.h"
 #include "host/files_and_signals/stop_signals.h"
@@ -161,7 +162,8 @@ bool RunOutputs::Finish(const RunResult& result) {
 bool RunOutputs::FinishRecording(const RunResult& result) {
   if (!recorder_) return true;
   std::unique_ptr<Recorder> recorder = std::move(recorder_);
-  const std::string& path = options_.record_path;
+  // Each line names the file once, on one line whatever characters its name holds.
+  const std::string path = PrintableText(options_.record_path);
   if (!recorder->HasFrames()) {
     recorder->Abandon();
     if (options_.record_start_ns > 0) {

@@ -3,20 +3,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/shared/exit_status.h"
+#include "host/shared/key_script.h"
 #include "host/shared/standard_streams.h"
 #include "host/files_and_signals/stop_signals.h"
 #include "pc/model/keyboard.h"
 
 bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {
-  for (const KeyEvent& event : options.key_events) {
-    if (!ScheduleKeyEvent(event)) {
-      std::fprintf(stderr, "%s: --keys: more than %d key events\n", program.name, kMaxPendingKeyEvents);
-      return false;
-    }
-  }
-  return true;
+  std::string error;
+  if (ScheduleKeyEvents(options.key_events, error)) return true;
+  std::fprintf(stderr, "%s: --keys: %s\n", program.name, error.c_str());
+  return false;
 }
 
 void StopOnPendingSignal(const ProgramInfo& program) {

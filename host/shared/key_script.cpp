@@ -77,3 +77,13 @@ bool ParseKeyScript(const std::string& script, std::vector<KeyEvent>& events, st
                    [](const KeyEvent& a, const KeyEvent& b) { return a.time_ns < b.time_ns; });
   return true;
 }
+
+bool ScheduleKeyEvents(const std::vector<KeyEvent>& events, std::string& error) {
+  for (const KeyEvent& event : events) {
+    if (!ScheduleKeyEvent(event)) {
+      error = "more than " + std::to_string(kMaxPendingKeyEvents) + " key events";
+      return false;
+    }
+  }
+  return true;
+}

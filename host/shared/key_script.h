@@ -17,3 +17,7 @@ std::string SecondsText(uint64_t nanoseconds);
 
 // Appends the script's events; on a bad item returns false and names it in `error`.
 bool ParseKeyScript(const std::string& script, std::vector<KeyEvent>& events, std::string& error);
+
+// Queues the events on the emulated keyboard; false with `error` naming the limit when it
+// cannot hold them all.
+bool ScheduleKeyEvents(const std::vector<KeyEvent>& events, std::string& error);

@@ -1,20 +1,27 @@
 // The page around one program: the canvas, the controls, the keyboard and the pointer, and
 // the test contract (query parameters keys, until, unpaced, trace; #console, #status, #trace).
-// Listeners only queue events: the program takes them at its next refresh, because the
-// module must not be entered while it waits in a sleep.
+// The program runs only inside this page's animation frames: each one wakes it, it runs up to
+// the frame's time, draws the newest refresh and waits for the next. Listeners only queue
+// events, which the program takes at its next refresh.
 'use strict';
 (() => {
-  const program = document.currentScript.dataset.program;
+  const script = document.currentScript;
+  const program = script.dataset.program;
+  const standalone = script.dataset.standalone === '1';  // the module is inside this file
   const query = new URLSearchParams(location.search);
   const element = (id) => document.getElementById(id);
   const screen = element('screen');
   const canvas = element('picture');
   const escKey = element('esc-key');
-  const runAgain = element('run-again');
+  const pauseButton = element('pause');
+  const wholePixels = element('whole-pixels');
   const statusLine = element('status');
   const consoleText = element('console');
   const traceText = element('trace');
+  const fullscreenHint = element('fullscreen-hint');
   const context = canvas.getContext('2d', { alpha: false });
+  // A click on the picture is a key for a program that any key ends (the font demo).
+  const clickIsKey = canvas.dataset.click === 'key';
 
   // The event numbers of host/web/page_events.h: kind << 16 | flags << 12 | index.
   const KEY_DOWN = 1, KEY_UP = 2, RELEASE_ALL = 3, POINTER_DOWN = 4, POINTER_UP = 5;
@@ -24,112 +31,197 @@
   const SHOT_WIDTH = 1600, SHOT_HEIGHT = 1200;
   // Keys the browser keeps for itself: reload, its fullscreen, its tools.
   const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
+  // A press on the picture holds Esc once it has lasted this long, so that clicks and
+  // double-clicks stay the page's.
+  const HOLD_MS = 500;
+  // A click that is a key waits this long for a second click, which makes it a double-click.
+  const DOUBLE_CLICK_MS = 300;
+  // The trace kept for #trace: about 24 minutes of refreshes; a longer run's trace is cut.
+  const TRACE_LINE_LIMIT = 100000;
 
   const keyIndex = new Map();  // KeyboardEvent.code -> index in the program's key table
   const heldCodes = new Set();
-  let queue = [];
-  let traceLines = [];
-  let running = false;
+  let run = null;          // the current run; an older one is never woken again
+  let paused = false;
+  let clockStopped = true;  // emulated time stood still since the program's last frame
+  let frameTimeMs = 0;
+  let frameRequested = false;
   let image = null;
   let wasmModule = null;  // compiled once; every run instantiates it anew
-  let wakeUp = null;
-  let visibleWaiters = [];
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => { const resume = wakeUp; wakeUp = null; if (resume) resume(); };
 
-  // What the benchmark and the tests read: refreshes, the run's main-thread time in the module
-  // (waits left out) and the part of it that put pictures on the canvas.
+  // What the benchmarks and the tests read: refreshes, the run's main-thread time in the
+  // module (waits left out) and the part of it that put pictures on the canvas.
   const stats = { refreshes: 0, busyMs: 0, drawMs: 0, startMs: 0, endMs: 0 };
   window.vkrPage = stats;
 
   function post(kind, flags, index) {
-    if (running) queue.push((kind << 16) | (flags << 12) | index);
+    if (run && !run.over) run.queue.push((kind << 16) | (flags << 12) | index);
   }
 
   function setStatus(text) { statusLine.textContent = text; }
 
-  const hooks = {
-    defineKey(index, code) { keyIndex.set(code, index); },
-    query(name) { return query.get(name); },
-    takeEvent() { return queue.length > 0 ? queue.shift() : -1; },
-    // `rgba` lies in the module's memory, which never moves (it does not grow).
-    present(rgba, width, height) {
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-      }
-      if (image === null || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset ||
-          image.width !== width || image.height !== height) {
-        image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4), width, height);
-      }
-      context.putImageData(image, 0, 0);
-    },
-    traceLine(line) { traceLines.push(line); },
-    refreshed(number, busyMs, drawMs) {
-      stats.refreshes = number + 1;
-      stats.busyMs = busyMs;
-      stats.drawMs = drawMs;
-    },
-    hidden() { return document.hidden; },
-    visible() {
-      if (!document.hidden) return Promise.resolve();
-      setStatus('paused');
-      return new Promise((resolve) => visibleWaiters.push(resolve));
-    },
-    yieldTask() {
-      return new Promise((resolve) => { wakeUp = resolve; channel.port2.postMessage(0); });
-    },
-    ended(exited, status) {
-      running = false;
-      stats.endMs = performance.now();
-      if (traceLines.length > 0) traceText.textContent = traceLines.map((line) => line + '\n').join('');
-      setStatus(exited ? `exit ${status}` : 'stopped');
-      runAgain.hidden = false;
-    },
-    failed(message) { fail(message); },
-  };
-
-  function fail(message) {
-    running = false;
-    setStatus(`error: ${message}`);
-    console.error(`${program}: ${message}`);
-    runAgain.hidden = false;
+  // loading (until the first picture), running or paused, while the run lasts.
+  function showRunState() {
+    if (!run || run.over) return;
+    if (!run.drawn) setStatus(run.loading);
+    else setStatus(paused || document.hidden ? 'paused' : 'running');
   }
 
-  function appendConsole(line) { consoleText.textContent += line + '\n'; }
+  // ---- Animation frames: the only times the program runs.
+  function requestFrame() {
+    if (frameRequested) return;
+    frameRequested = true;
+    requestAnimationFrame(onFrame);
+  }
 
-  async function compiled() {
+  function onFrame(time) {
+    frameRequested = false;
+    if (!run || !run.waiter) return;
+    if (paused || document.hidden) {  // resuming, or the page shown again, asks for a frame
+      clockStopped = true;
+      return;
+    }
+    frameTimeMs = time;
+    const wakeUp = run.waiter;
+    run.waiter = null;
+    wakeUp();
+  }
+
+  function hooksFor(current) {
+    const live = () => run === current && !current.over;
+    return {
+      defineKey(index, code) { keyIndex.set(code, index); },
+      query(name) { return query.getAll(name); },
+      takeEvent() { return current.queue.length > 0 ? current.queue.shift() : -1; },
+      // `rgba` lies in the module's memory, which never moves (it does not grow).
+      present(rgba, width, height) {
+        if (!live()) return;
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+          layoutPicture();
+        }
+        if (image === null || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset ||
+            image.width !== width || image.height !== height) {
+          image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4), width, height);
+        }
+        context.putImageData(image, 0, 0);
+        if (!current.drawn) {
+          current.drawn = true;
+          showRunState();
+        }
+      },
+      traceOn() { if (live()) traceText.hidden = false; },
+      traceLine(line) {
+        if (current.traceLines.length < TRACE_LINE_LIMIT) current.traceLines.push(line);
+        else ++current.traceCut;
+      },
+      refreshed(number, busyMs, drawMs) {
+        if (!live()) return;
+        stats.refreshes = number + 1;
+        stats.busyMs = busyMs;
+        stats.drawMs = drawMs;
+      },
+      waitForFrame(wakeUp) {
+        if (!live()) return;  // a run replaced by "Run again" stays asleep
+        current.waiter = wakeUp;
+        requestFrame();
+      },
+      frameTimeMs() { return frameTimeMs; },
+      takeClockStopped() {
+        const stopped = clockStopped;
+        clockStopped = false;
+        return stopped;
+      },
+      ended(exited, status) {
+        if (!live()) return;
+        current.over = true;
+        stats.endMs = performance.now();
+        let trace = current.traceLines.map((line) => line + '\n').join('');
+        if (current.traceCut > 0) trace += `(the trace is cut here: ${current.traceCut} more refreshes)\n`;
+        traceText.textContent = trace;
+        setStatus(exited ? `exit ${status}` : 'stopped');
+      },
+      failed(message) { if (live()) fail(message); },
+    };
+  }
+
+  function fail(message) {
+    if (run) run.over = true;
+    setStatus(`error: ${message}`);
+    console.error(`${program}: ${message}`);
+  }
+
+  function appendConsole(current, line) { if (run === current) consoleText.textContent += line + '\n'; }
+
+  // The module streamed and compiled as it arrives, with the bytes received so far.
+  async function compiled(current) {
     if (wasmModule === null) {
       const response = await fetch(`${program}.wasm`);
       if (!response.ok) throw new Error(`${program}.wasm: ${response.status} ${response.statusText}`);
-      wasmModule = await WebAssembly.compile(await response.arrayBuffer());
+      // A compressed transfer's length is not the length of what arrives.
+      const length = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length'));
+      const kilobytes = (bytes) => Math.ceil(bytes / 1024);
+      let received = 0;
+      const counted = response.body.pipeThrough(new TransformStream({
+        transform(chunk, controller) {
+          received += chunk.byteLength;
+          current.loading = length > 0 ? `loading ${kilobytes(received)} of ${kilobytes(length)} KB`
+                                       : `loading ${kilobytes(received)} KB`;
+          showRunState();
+          controller.enqueue(chunk);
+        },
+      }));
+      wasmModule = await WebAssembly.compileStreaming(
+        new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }));
     }
     return wasmModule;
   }
 
   function start() {
-    queue = [];
-    traceLines = [];
+    const current = { queue: [], traceLines: [], traceCut: 0, waiter: null, drawn: false, over: false,
+                      loading: 'loading' };
+    run = current;
     heldCodes.clear();
+    releasePointers();
+    paused = false;
+    pauseButton.textContent = 'Pause';
+    clockStopped = true;
     consoleText.textContent = '';
     traceText.textContent = '';
-    traceText.hidden = query.get('trace') !== '1';
-    runAgain.hidden = true;
+    traceText.hidden = true;
     Object.assign(stats, { refreshes: 0, busyMs: 0, drawMs: 0, startMs: performance.now(), endMs: 0 });
-    setStatus('running');
-    running = true;
-    createProgram({
-      webPage: hooks,
-      print: appendConsole,
+    showRunState();
+    if (!standalone && location.protocol === 'file:') {
+      fail(`${program}.html needs a web server (bash scripts/serve_web.sh); ` +
+           `${program}-standalone.html plays from a file`);
+      return;
+    }
+    const settings = {
+      webPage: hooksFor(current),
+      print: (line) => appendConsole(current, line),
       printErr: (line) => console.error(`${program}: ${line}`),
-      instantiateWasm(imports, receive) {
-        compiled()
+    };
+    const failed = (error) => { if (run === current) fail(String(error.message || error)); };
+    if (!standalone) {
+      settings.instantiateWasm = (imports, receive) => {
+        compiled(current)
           .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-          .catch((error) => fail(String(error.message || error)));
+          .catch(failed);
         return {};
-      },
-    }).catch((error) => fail(String(error.message || error)));
+      };
+    }
+    createProgram(settings).catch(failed);
   }
+
+  // ---- Pause: emulated time stops until resumed.
+  function togglePause() {
+    paused = !paused;
+    pauseButton.textContent = paused ? 'Resume' : 'Pause';
+    showRunState();
+    if (!paused) requestFrame();
+  }
+  pauseButton.addEventListener('click', togglePause);
 
   // ---- Keyboard: by position (KeyboardEvent.code), as the window maps SDL scancodes.
   function releaseAlt() {
@@ -147,6 +239,11 @@
       }
       return;
     }
+    if (event.code === 'Pause' && !event.ctrlKey) {  // Ctrl+Pause is the program's Ctrl-Break
+      event.preventDefault();
+      if (!event.repeat) togglePause();
+      return;
+    }
     const index = keyIndex.get(event.code);
     if (index === undefined) return;
     const browserKeeps = event.metaKey || BROWSER_KEYS.has(event.code) ||
@@ -158,64 +255,157 @@
   });
   window.addEventListener('keyup', (event) => {
     const index = keyIndex.get(event.code);
-    if (index === undefined) return;
-    heldCodes.delete(event.code);
+    if (index === undefined || !heldCodes.delete(event.code)) return;
     post(KEY_UP, 0, index);
   });
   function releaseEverything() {
     heldCodes.clear();
     post(RELEASE_ALL, 0, 0);
-    for (const target of pointerTargets) {
-      target.pointers.clear();
-      target.element.classList.remove('held');
-    }
+    releasePointers();
   }
   window.addEventListener('blur', releaseEverything);
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) {
+      clockStopped = true;
       releaseEverything();
-      return;
+    } else {
+      requestFrame();
     }
-    if (running && visibleWaiters.length > 0) setStatus('running');
-    const waiters = visibleWaiters;
-    visibleWaiters = [];
-    for (const resolve of waiters) resolve();
+    showRunState();
   });
 
-  // ---- Pointer and touch: holding the picture or the Esc key holds Esc; a tap is a key.
+  // ---- Pointer and touch. The Esc key under the picture holds Esc at once. A press on the
+  // picture holds Esc once it has lasted HOLD_MS, until it ends; shorter presses are clicks.
   const pointerTargets = [
-    { element: canvas, index: POINTER_PICTURE, pointers: new Set() },
-    { element: escKey, index: POINTER_ESC_KEY, pointers: new Set() },
+    { element: canvas, index: POINTER_PICTURE, delayMs: HOLD_MS, pointers: new Set(), timer: 0, holding: false },
+    { element: escKey, index: POINTER_ESC_KEY, delayMs: 0, pointers: new Set(), timer: 0, holding: false },
   ];
+  let pictureHeldLong = false;  // the click that ends a long press is no click
+  function holdEsc(target) {
+    target.timer = 0;
+    target.holding = true;
+    if (target.index === POINTER_PICTURE) pictureHeldLong = true;
+    post(POINTER_DOWN, 0, target.index);
+    target.element.classList.add('held');
+  }
+  function endHold(target) {
+    clearTimeout(target.timer);
+    target.timer = 0;
+    if (target.holding) post(POINTER_UP, 0, target.index);
+    target.holding = false;
+    target.element.classList.remove('held');
+  }
+  function releasePointers() {
+    for (const target of pointerTargets) {
+      target.pointers.clear();
+      clearTimeout(target.timer);
+      target.timer = 0;
+      target.holding = false;
+      target.element.classList.remove('held');
+    }
+  }
   for (const target of pointerTargets) {
-    const { element: place, index, pointers } = target;
+    const place = target.element;
     place.addEventListener('pointerdown', (event) => {
       if (event.pointerType === 'mouse' && event.button !== 0) return;
       place.setPointerCapture(event.pointerId);
-      if (pointers.size === 0) {
-        post(POINTER_DOWN, 0, index);
-        place.classList.add('held');
+      if (target.pointers.size === 0) {
+        if (target.index === POINTER_PICTURE) pictureHeldLong = false;
+        if (target.delayMs === 0) holdEsc(target);
+        else target.timer = setTimeout(() => holdEsc(target), target.delayMs);
       }
-      pointers.add(event.pointerId);
+      target.pointers.add(event.pointerId);
     });
     const up = (event) => {
-      if (!pointers.delete(event.pointerId) || pointers.size > 0) return;
-      post(POINTER_UP, 0, index);
-      place.classList.remove('held');
+      if (!target.pointers.delete(event.pointerId) || target.pointers.size > 0) return;
+      endHold(target);
     };
     place.addEventListener('pointerup', up);
     place.addEventListener('pointercancel', up);
     place.addEventListener('lostpointercapture', up);
     place.addEventListener('contextmenu', (event) => event.preventDefault());
   }
+  // A click as a key: Esc tapped, unless a second click makes it a double-click.
+  let clickTimer = 0;
+  canvas.addEventListener('click', (event) => {
+    if (!clickIsKey || pictureHeldLong) return;
+    clearTimeout(clickTimer);
+    clickTimer = 0;
+    if (event.detail > 1) return;
+    clickTimer = setTimeout(() => {
+      clickTimer = 0;
+      post(POINTER_DOWN, 0, POINTER_PICTURE);
+      post(POINTER_UP, 0, POINTER_PICTURE);
+    }, DOUBLE_CLICK_MS);
+  });
 
-  // ---- Fullscreen: the button, a double-click on the picture, Alt+Enter.
-  function toggleFullscreen() {
-    const request = document.fullscreenElement ? document.exitFullscreen() : screen.requestFullscreen();
-    if (request) request.catch(() => {});  // refused (no user gesture, or not allowed): stays as it is
+  // ---- Fullscreen: the button, a double-click on the picture, Alt+Enter. Entered from the
+  // page, it asks for the Esc key (Keyboard Lock), so that holding Esc reaches the program;
+  // the browser still leaves fullscreen when Esc is held long.
+  let hintTimer = 0;
+  function showHint(text) {
+    fullscreenHint.textContent = text;
+    fullscreenHint.hidden = false;
+    clearTimeout(hintTimer);
+    hintTimer = setTimeout(() => { fullscreenHint.hidden = true; }, 5000);
   }
+  async function lockEscape() {
+    try {
+      await navigator.keyboard.lock(['Escape']);
+      showHint('Hold Esc (the program sees it too), double-click or press Alt+Enter to leave fullscreen');
+    } catch {
+      showHint('Esc, a double-click or Alt+Enter leaves fullscreen; to hold Esc for the program, hold the picture');
+    }
+  }
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    const request = screen.requestFullscreen();
+    // Refused (no user gesture, or not allowed): stays as it is.
+    if (request) request.then(lockEscape).catch(() => {});
+  }
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement) {
+      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+      fullscreenHint.hidden = true;
+    }
+    layoutPicture();
+  });
   element('fullscreen').addEventListener('click', toggleFullscreen);
   canvas.addEventListener('dblclick', toggleFullscreen);
+
+  // ---- Size: as large as fits at 4:3, or with whole pixels: each emulated pixel a whole
+  // number of device pixels across and down, the pair nearest to 4:3 that fits.
+  // The layout where the picture takes the whole height (page.css): a phone held sideways.
+  const sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px)');
+  function layoutPicture() {
+    const style = canvas.style;
+    const fit = () => { style.width = style.height = style.aspectRatio = style.minWidth = style.maxWidth = ''; };
+    if (wholePixels.getAttribute('aria-pressed') !== 'true') return fit();
+    const ratio = window.devicePixelRatio || 1;
+    const reserved = document.fullscreenElement || sideways.matches
+      ? 0 : 9 * parseFloat(getComputedStyle(document.documentElement).fontSize);
+    const roomWidth = screen.clientWidth * ratio;
+    const roomHeight = Math.max(window.innerHeight - reserved, 0) * ratio;
+    const stretch = (3 * canvas.width) / (4 * canvas.height);  // rows per column for 4:3
+    let across = 0, down = 0;
+    for (let a = Math.floor(roomWidth / canvas.width); a >= 1 && across === 0; --a) {
+      const b = Math.max(1, Math.round(a * stretch));
+      if (canvas.height * b <= roomHeight) [across, down] = [a, b];
+    }
+    if (across === 0) return fit();  // not even one device pixel each fits: as large as fits
+    style.aspectRatio = 'auto';
+    style.minWidth = style.maxWidth = 'none';
+    style.width = `${(canvas.width * across) / ratio}px`;
+    style.height = `${(canvas.height * down) / ratio}px`;
+  }
+  wholePixels.addEventListener('click', () => {
+    wholePixels.setAttribute('aria-pressed', wholePixels.getAttribute('aria-pressed') === 'true' ? 'false' : 'true');
+    layoutPicture();
+  });
+  window.addEventListener('resize', layoutPicture);
 
   // ---- Screenshot: the current picture at 4:3, each output pixel from the source pixel under
   // it (x * width / 1600, y * height / 1200), as the window's 4:3 captures are made.
@@ -243,7 +433,8 @@
     }, 'image/png');
   });
 
-  runAgain.addEventListener('click', () => { if (!running) start(); });
+  // Any time: a new machine; the run before it is never woken again.
+  element('run-again').addEventListener('click', start);
 
   start();
 })();

@@ -1,13 +1,39 @@
 // Reading of the page's query parameters with the command line's own parsers.
 #include "host/web/page_options.h"
 
+#include "host/shared/decimal_number.h"
 #include "host/shared/key_script.h"
+#include "host/shared/printable_text.h"
 #include "pc/model/machine_presets.h"
 
 namespace {
 
+constexpr const char* kPageParameters[] = {"keys", "until", "machine", "cycles", "unpaced", "trace"};
+
+std::string Quoted(const std::string& value) { return "\"" + PrintableText(value) + "\""; }
+
+// Every parameter the page knows at most once and without a NUL byte, which would cut the
+// value short wherever it is read as a C string.
+bool CheckEachGivenOnce(const QueryLookup& lookup, std::string& error) {
+  for (const char* name : kPageParameters) {
+    const std::vector<std::string> values = lookup(name);
+    if (values.size() > 1) {
+      error = std::string(name) + " is given " + std::to_string(values.size()) + " times (";
+      for (size_t i = 0; i < values.size(); ++i) error += (i == 0 ? "" : ", ") + Quoted(values[i]);
+      error += "); give it once";
+      return false;
+    }
+    if (!values.empty() && values.front().find('\0') != std::string::npos) {
+      error = std::string(name) + ": the value holds a NUL byte";
+      return false;
+    }
+  }
+  return true;
+}
+
 // "1" or "0"; a switch given without a value ("?trace") is on.
-bool ReadSwitch(const QueryLookup& query, const char* name, bool& on, std::string& error) {
+template <typename Query>
+bool ReadSwitch(const Query& query, const char* name, bool& on, std::string& error) {
   std::string value;
   if (!query(name, value)) return true;
   if (value.empty() || value == "1") {
@@ -21,26 +47,20 @@ bool ReadSwitch(const QueryLookup& query, const char* name, bool& on, std::strin
   return true;
 }
 
-// Digits only, read as decimal, as the command line reads its numbers.
-bool ReadCycles(const std::string& value, uint32_t& cycles) {
-  if (value.empty() || value.size() > 7) return false;
-  uint32_t number = 0;
-  for (const char c : value) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (number < 100 || number > 2000000) return false;
-  cycles = number;
-  return true;
-}
-
 }  // namespace
 
 MachineConfig PageMachineConfig(const PageOptions& options) {
   return ChooseMachine(options.machine.c_str(), options.cycles_per_ms, "");
 }
 
-bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string& error) {
+bool ReadPageOptions(const QueryLookup& lookup, PageOptions& options, std::string& error) {
+  if (!CheckEachGivenOnce(lookup, error)) return false;
+  const auto query = [&lookup](const char* name, std::string& value) {
+    const std::vector<std::string> values = lookup(name);
+    if (values.empty()) return false;
+    value = values.front();
+    return true;
+  };
   std::string value;
   if (query("keys", value)) {
     std::string script_error;
@@ -61,7 +81,7 @@ bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string
     }
     options.machine = value;
   }
-  if (query("cycles", value) && !ReadCycles(value, options.cycles_per_ms)) {
+  if (query("cycles", value) && ReadDecimal(value, 100, 2000000, options.cycles_per_ms) != DecimalReading::kNumber) {
     error = "cycles=" + value + ": give a whole number of cycles a millisecond from 100 to 2000000";
     return false;
   }

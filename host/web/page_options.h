@@ -22,9 +22,11 @@ struct PageOptions {
 // The emulated machine that the options choose: machine=, then cycles=.
 MachineConfig PageMachineConfig(const PageOptions& options);
 
-// Gives the value of the query parameter `name`; false when the query does not have it.
-using QueryLookup = std::function<bool(const char* name, std::string& value)>;
+// Gives every value of the query parameter `name`, in the query's order (none when it is
+// not there).
+using QueryLookup = std::function<std::vector<std::string>(const char* name)>;
 
-// Reads every parameter the page knows; others are left alone. On a bad value returns false
-// with one line naming it in `error`.
-bool ReadPageOptions(const QueryLookup& query, PageOptions& options, std::string& error);
+// Reads every parameter the page knows; others are left alone. Each may be given once, as
+// on the command line. On a bad value, a repeat or a NUL byte returns false with one line
+// naming it in `error`.
+bool ReadPageOptions(const QueryLookup& lookup, PageOptions& options, std::string& error);

@@ -1,8 +1,9 @@
 // The web host: the emulated display in the page's canvas, the page's keys and pointer, and
-// emulated time held to the wall clock. The program runs on the page's main thread and
-// yields to the browser from the refresh callback (ASYNCIFY); the page's listeners only
-// queue events, and the refresh callback takes them, as the module must not be entered
-// while it is suspended.
+// emulated time held to the display's animation frames. The program runs on the page's main
+// thread and gives it back to the browser between frames (ASYNCIFY): each animation frame
+// wakes it to run up to that frame's time, and it draws the newest refresh completed by then
+// once before it waits for the next. The page's listeners only queue events, and the refresh
+// callback takes them, as the module must not be entered while it is suspended.
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
@@ -10,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/shared/console_echo.h"
 #include "host/shared/dac_colour.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/frame_trace.h"
+#include "host/shared/key_script.h"
 #include "host/shared/wall_clock_pacer.h"
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
@@ -22,106 +25,122 @@
 
 // The page's side (page.js), reached through Module.webPage.
 EM_JS(void, WebDefineKey, (int index, const char* code), { Module.webPage.defineKey(index, UTF8ToString(code)); });
-EM_JS(int, WebQueryLength, (const char* name), {
-  const value = Module.webPage.query(UTF8ToString(name));
-  return value === null ? -1 : lengthBytesUTF8(value);
+EM_JS(int, WebQueryCount, (const char* name), { return Module.webPage.query(UTF8ToString(name)).length; });
+EM_JS(int, WebQueryLength, (const char* name, int index), {
+  return lengthBytesUTF8(Module.webPage.query(UTF8ToString(name))[index]);
 });
-EM_JS(void, WebQueryCopy, (const char* name, char* buffer, int size), {
-  stringToUTF8(Module.webPage.query(UTF8ToString(name)), buffer, size);
+EM_JS(void, WebQueryCopy, (const char* name, int index, char* buffer, int size), {
+  stringToUTF8(Module.webPage.query(UTF8ToString(name))[index], buffer, size);
 });
 EM_JS(int, WebTakeEvent, (), { return Module.webPage.takeEvent(); });
 EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height), {
   Module.webPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, WebTraceOn, (), { Module.webPage.traceOn(); });
 EM_JS(void, WebTraceLine, (const char* line), { Module.webPage.traceLine(UTF8ToString(line)); });
 EM_JS(void, WebRefreshed, (double number, double busy_ms, double draw_ms), {
   Module.webPage.refreshed(number, busy_ms, draw_ms);
 });
-EM_JS(int, WebPageHidden, (), { return Module.webPage.hidden() ? 1 : 0; });
 EM_JS(void, WebRunEnded, (int exited, int status), { Module.webPage.ended(exited !== 0, status); });
 EM_JS(void, WebRunFailed, (const char* message), { Module.webPage.failed(UTF8ToString(message)); });
-// A yield that the browser's timer clamping does not stretch (a message to itself).
-EM_ASYNC_JS(void, WebYield, (), { await Module.webPage.yieldTask(); });
-EM_ASYNC_JS(void, WebWaitUntilVisible, (), { await Module.webPage.visible(); });
+// Suspends the program until the page's next animation frame that may run it (none come
+// while the page is hidden or paused). The page calls wakeUp from inside its
+// requestAnimationFrame callback, so what the program draws then belongs to that frame.
+EM_JS(void, WebWaitForFrame, (), { return Asyncify.handleSleep((wakeUp) => Module.webPage.waitForFrame(wakeUp)); });
+// The frame's time (the callback's timestamp, in performance.now() milliseconds).
+EM_JS(double, WebFrameTimeMs, (), { return Module.webPage.frameTimeMs(); });
+// 1 when emulated time stood still (paused, hidden, or not yet started) since the last frame.
+EM_JS(int, WebTakeClockStopped, (), { return Module.webPage.takeClockStopped() ? 1 : 0; });
 
 namespace {
 
-// Unpaced, or behind the wall clock, the program still lets the page draw and take input.
-constexpr double kYieldEveryMs = 16;
-// Shorter waits are not worth a timer, which fires a millisecond late at best.
-constexpr uint64_t kShortestSleepNs = 1000000;
+// The program's share of an animation frame: behind the display, or unpaced, it draws what
+// it has and lets the browser have the rest of the frame.
+constexpr double kFrameBudgetMs = 15;
 
-// The picture in RGBA for the canvas, and the frame it was made from.
+// The picture in RGBA for the canvas, the frame it was made from, and the newest refresh
+// that is due (the refresh after it may already have replaced the machine's frame).
 uint32_t g_rgba[kFrameMaxWidth * kFrameMaxHeight];
 Frame g_shown;
+Frame g_newest;
 
-uint64_t WallClockNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
+void CopyPicture(const Frame& from, Frame& to) {
+  to.number = from.number;
+  to.time_ns = from.time_ns;
+  to.mode = from.mode;
+  to.width = from.width;
+  to.height = from.height;
+  std::memcpy(to.dac, from.dac, sizeof from.dac);
+  std::memcpy(to.pixels, from.pixels, static_cast<size_t>(from.width) * from.height);
+}
 
-bool QueryFromPage(const char* name, std::string& value) {
-  const int length = WebQueryLength(name);
-  if (length < 0) return false;
-  std::string buffer(static_cast<size_t>(length) + 1, '\0');
-  WebQueryCopy(name, buffer.data(), length + 1);
-  buffer.resize(static_cast<size_t>(length));
-  value = buffer;
-  return true;
+bool SamePicture(const Frame& a, const Frame& b) {
+  return a.width == b.width && a.height == b.height && std::memcmp(a.dac, b.dac, sizeof a.dac) == 0 &&
+         std::memcmp(a.pixels, b.pixels, static_cast<size_t>(a.width) * a.height) == 0;
+}
+
+std::vector<std::string> QueryFromPage(const char* name) {
+  std::vector<std::string> values(static_cast<size_t>(WebQueryCount(name)));
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const int length = WebQueryLength(name, index);
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    WebQueryCopy(name, index, buffer.data(), length + 1);
+    buffer.resize(static_cast<size_t>(length));
+    values[i] = buffer;
+  }
+  return values;
 }
 
 class WebHost final : public MachineHost {
  public:
   explicit WebHost(const PageOptions& options) : options_(options) {}
 
+  // Everything the program does happens inside animation frames, from the first on.
   void Start() {
-    pacer_.Anchor(0, WallClockNs());
     resumed_ms_ = emscripten_get_now();
+    WaitForFrame(0);
   }
 
   void OnRefresh(const Frame& frame) override {
     last_frame_ = &frame;
-    shown_ = false;
     if (options_.trace) WebTraceLine(TraceLine(frame).c_str());
-    Pace(frame);
-    if (WebPageHidden() != 0) StayHidden(frame);
+    if (!options_.unpaced) {
+      while (pacer_.WaitNs(frame.time_ns, frame_time_ns_) > 0) {
+        if (have_newest_) Show(g_newest);
+        WaitForFrame(frame.time_ns);
+      }
+      CopyPicture(frame, g_newest);
+      have_newest_ = true;
+    }
+    if (emscripten_get_now() - frame_start_ms_ >= kFrameBudgetMs) {
+      Show(frame);
+      WaitForFrame(frame.time_ns);
+    }
     TakePageEvents(frame.time_ns);
     WebRefreshed(static_cast<double>(frame.number), busy_ms_ + (emscripten_get_now() - resumed_ms_), draw_ms_);
   }
 
   void OnConsoleOutput(uint8_t character) override { EchoConsoleByte(character); }
 
-  // The picture the program left, when the run has ended.
+  // The picture the program left, when the run has ended (still inside the frame it ended in).
   void ShowLastFrame() {
-    if (last_frame_ != nullptr && !shown_) Show(*last_frame_);
+    if (last_frame_ != nullptr) Show(*last_frame_);
     busy_ms_ += emscripten_get_now() - resumed_ms_;
     if (last_frame_ != nullptr) WebRefreshed(static_cast<double>(last_frame_->number), busy_ms_, draw_ms_);
   }
 
  private:
-  // Paced: sleeps while emulated time is ahead of the wall clock. Either way the browser
-  // gets the main thread at least every kYieldEveryMs.
-  void Pace(const Frame& frame) {
-    const uint64_t wait_ns = options_.unpaced ? 0 : pacer_.WaitNs(frame.time_ns, WallClockNs());
-    if (wait_ns >= kShortestSleepNs) {
-      Show(frame);
-      Suspend([wait_ns] { emscripten_sleep(static_cast<unsigned>(wait_ns / 1000000)); });
-    } else if (emscripten_get_now() - resumed_ms_ >= kYieldEveryMs) {
-      Show(frame);
-      Suspend([] { WebYield(); });
-    }
-  }
-
-  // Emulated time stands still while nobody can see the page; it goes on from there, with
-  // no burst to catch up.
-  void StayHidden(const Frame& frame) {
-    Show(frame);
-    Suspend([] { WebWaitUntilVisible(); });
-    pacer_.Anchor(frame.time_ns, WallClockNs());
-  }
-
-  template <typename Wait>
-  void Suspend(Wait wait) {
+  // Gives the main thread back until the next animation frame that runs the program. When
+  // emulated time stood still meanwhile, it goes on from `emulated_ns` at that frame, with no
+  // burst to catch up.
+  void WaitForFrame(uint64_t emulated_ns) {
     busy_ms_ += emscripten_get_now() - resumed_ms_;
-    wait();
+    WebWaitForFrame();
     resumed_ms_ = emscripten_get_now();
+    frame_start_ms_ = resumed_ms_;
+    frame_time_ns_ = static_cast<uint64_t>(WebFrameTimeMs() * 1e6);
+    if (WebTakeClockStopped() != 0) pacer_.Anchor(emulated_ns, frame_time_ns_);
   }
 
   void TakePageEvents(uint64_t time_ns) {
@@ -130,28 +149,22 @@ class WebHost final : public MachineHost {
     }
   }
 
-  // The frame on the canvas; the browser draws it when the program yields. A picture that
-  // has not changed since the last one shown (a program waiting for a key) stays as it is.
+  // The frame on the canvas. A picture that has not changed since the last one shown (a
+  // program waiting for a key, or the same refresh again) is not drawn again.
   void Show(const Frame& frame) {
     const double start_ms = emscripten_get_now();
-    shown_ = true;
-    const size_t count = static_cast<size_t>(frame.width) * frame.height;
-    if (frame.width == g_shown.width && frame.height == g_shown.height &&
-        std::memcmp(frame.dac, g_shown.dac, sizeof frame.dac) == 0 &&
-        std::memcmp(frame.pixels, g_shown.pixels, count) == 0) {
+    if (SamePicture(frame, g_shown)) {
       draw_ms_ += emscripten_get_now() - start_ms;
       return;
     }
-    g_shown.width = frame.width;
-    g_shown.height = frame.height;
-    std::memcpy(g_shown.dac, frame.dac, sizeof frame.dac);
-    std::memcpy(g_shown.pixels, frame.pixels, count);
+    CopyPicture(frame, g_shown);
     uint32_t palette[256];
     for (int i = 0; i < 256; ++i) {
       palette[i] = static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3])) |
                    static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3 + 1])) << 8 |
                    static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3 + 2])) << 16 | 0xFF000000u;
     }
+    const size_t count = static_cast<size_t>(frame.width) * frame.height;
     for (size_t i = 0; i < count; ++i) g_rgba[i] = palette[frame.pixels[i]];
     WebPresent(g_rgba, frame.width, frame.height);
     draw_ms_ += emscripten_get_now() - start_ms;
@@ -161,10 +174,12 @@ class WebHost final : public MachineHost {
   WallClockPacer pacer_;
   WebKeyboard keyboard_;
   const Frame* last_frame_ = nullptr;
-  bool shown_ = false;
-  double resumed_ms_ = 0;  // when the program last got the main thread back
-  double busy_ms_ = 0;     // main-thread time of the run, waits left out
-  double draw_ms_ = 0;     // the part of it spent putting pictures on the canvas
+  bool have_newest_ = false;
+  uint64_t frame_time_ns_ = 0;  // the current animation frame's time
+  double frame_start_ms_ = 0;   // when the program got this frame
+  double resumed_ms_ = 0;       // when the program last got the main thread back
+  double busy_ms_ = 0;          // main-thread time of the run, waits left out
+  double draw_ms_ = 0;          // the part of it spent putting pictures on the canvas
 };
 
 }  // namespace
@@ -177,17 +192,16 @@ int RunWebPage(const ProgramInfo& program) {
     WebRunFailed(error.c_str());
     return kExitUsage;
   }
+  if (options.trace) WebTraceOn();
   MachineConfig config = PageMachineConfig(options);
   config.command = program.command;
   config.time_limit_ns = options.until_ns;
 
   WebHost host(options);
   PowerOn(config, &host);
-  for (const KeyEvent& event : options.key_events) {
-    if (!ScheduleKeyEvent(event)) {
-      WebRunFailed(("keys: more than " + std::to_string(kMaxPendingKeyEvents) + " key events").c_str());
-      return kExitUsage;
-    }
+  if (!ScheduleKeyEvents(options.key_events, error)) {
+    WebRunFailed(("keys: " + error).c_str());
+    return kExitUsage;
   }
   host.Start();
   const RunResult result = RunProgram(program.main);

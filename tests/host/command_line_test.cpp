@@ -97,6 +97,10 @@ TEST(CommandLine, NumbersAreDecimal) {
       // 2048 taps are 4096 events: just what the keyboard can queue.
       {{"--keys", Taps(2048)}, [](const HostOptions& o) { return o.key_events.size(); }, 4096},
       {{"--headless", "--headless"}, [](const HostOptions& o) { return o.headless; }, 1},
+      // The smallest and the largest video.
+      {{"--record", "a.MKV", "--video-size", "0160x0100"}, [](const HostOptions& o) { return o.video_width; }, 160},
+      {{"--record", "a.webm", "--video-size", "3840x2880"}, [](const HostOptions& o) { return o.video_height; },
+       2880},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -165,11 +169,29 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--headless=1"}, {"--headless takes no value"}},
       {{"--fullscreen=0"}, {"--fullscreen takes no value"}},
       {{"--no-such-option"}, {"\"--no-such-option\"", "not an option"}},
+      // Every option has two dashes; a word with one is no option, not -h and some letters.
+      {{"-headless"}, {"\"-headless\"", "not an option"}},
+      {{"-h"}, {"\"-h\"", "not an option"}},
+      {{"-until", "5"}, {"\"-until\"", "not an option"}},
+      {{"--until", "5", "-x"}, {"\"-x\"", "not an option"}},
       {{"--until", "1", "stray"}, {"\"stray\"", "not an option"}},
       // Options that only a recording uses.
       {{"--record-start", "3"}, {"--record-start \"3\"", "needs --record"}},
       {{"--gif-scale", "1"}, {"--gif-scale \"1\"", "--record"}},
       {{"--gif-scale", "1", "--record", "a.mp4"}, {"--gif-scale \"1\"", "\"a.mp4\""}},
+      // The kind of recording comes from the file name, and only four are known.
+      {{"--record", "a.avi"}, {"--record \"a.avi\"", "kind", ".gif, .mp4, .webm or .mkv"}},
+      {{"--record", "recording"}, {"--record \"recording\"", ".gif, .mp4, .webm or .mkv"}},
+      {{"--record", "a.gif/run"}, {"--record \"a.gif/run\"", ".gif, .mp4, .webm or .mkv"}},
+      {{"--record", "a.gif.part"}, {"--record \"a.gif.part\"", ".gif, .mp4, .webm or .mkv"}},
+      // Video sizes: the shape, then the largest that ffmpeg is given memory for.
+      {{"--record", "a.mp4", "--video-size", "3842x2880"}, {"--video-size \"3842x2880\"", "larger than 3840x2880"}},
+      {{"--record", "a.mp4", "--video-size", "3840x2882"}, {"--video-size \"3840x2882\"", "larger than 3840x2880"}},
+      {{"--record", "a.mkv", "--video-size", "7680x4320"}, {"--video-size \"7680x4320\"", "larger than 3840x2880"}},
+      {{"--record", "a.mp4", "--video-size", "99999999999x100"}, {"--video-size \"99999999999x100\"", "3840x2880"}},
+      {{"--record", "a.mp4", "--video-size", "158x100"}, {"--video-size \"158x100\"", "from 160x100"}},
+      {{"--record", "a.mp4", "--video-size", "640x"}, {"--video-size \"640x\"", "WxH"}},
+      {{"--record", "a.mp4", "--video-size", ""}, {"--video-size \"\"", "WxH"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -222,6 +244,9 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--record", "a.mp4", "--video-size", "80x50"}, {"--video-size \"80x50\""}},
       {{"--headless", "--record", "a.gif", "--video-size", "640x480"}, {"needs a video --record"}},
       {{"--headless", "--video-size", "640x480"}, {"needs a video --record"}},
+      {{"--headless", "--record", "a.avi"}, {"--record \"a.avi\"", ".gif, .mp4, .webm or .mkv"}},
+      {{"--headless", "--record", "a.mp4", "--video-size", "7680x4320"}, {"larger than 3840x2880"}},
+      {{"-headless"}, {"\"-headless\" is not an option"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {INTRO_BINARY};

@@ -1,6 +1,7 @@
 // Recordings of headless runs: the GIF holds exactly the pictures the display showed, with
 // their palettes and timing; a video has one frame per refresh, is shown at 4:3 and shows the
-// captured pictures; bad output paths fail before anything runs and leave no partial file.
+// captured pictures; bad output paths fail before anything runs and leave no partial file;
+// the run's line about its recording names the file once.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -240,8 +241,8 @@ TEST(Recording, ExtremeStoredSizesShowAtFourByThree) {
   const struct {
     const char* file;
     const char* size;
-  } cases[] = {{"wide.webm", "7680x102"}, {"tall.webm", "160x4320"}, {"wide.mkv", "7680x100"},
-               {"tall.mkv", "160x4320"},  {"wide.mp4", "7680x100"},  {"tall.mp4", "160x4320"}};
+  } cases[] = {{"wide.webm", "3840x102"}, {"tall.webm", "160x2880"}, {"wide.mkv", "3840x100"},
+               {"tall.mkv", "160x2880"},  {"wide.mp4", "3840x100"},  {"tall.mp4", "160x2880"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string video = dir + "/" + c.file;
@@ -250,6 +251,31 @@ TEST(Recording, ExtremeStoredSizesShowAtFourByThree) {
     ASSERT_EQ(run.exit_status, 124) << run.err;
     const std::string probe = ProbeVideo(video);
     EXPECT_NE(probe.find("display_aspect_ratio=4:3\n"), std::string::npos) << probe;
+  }
+}
+
+// A run that records ends with one line for it, naming the file once; a control character
+// in the name is escaped, so that the line stays one line.
+TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
+  const std::string dir = MakeTempDir("record-announced");
+  const struct {
+    const char* file;
+    const char* shown;
+  } cases[] = {
+      {"run.gif", "run.gif"},
+      {"with space.GIF", "with space.GIF"},
+      {"new\nline.gif", "new\\x0Aline.gif"},
+      {"tab\there.mp4", "tab\\x09here.mp4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string path = dir + "/" + c.file;
+    if (path.find(".mp4") != std::string::npos && access("/usr/bin/ffmpeg", X_OK) != 0) continue;
+    const ProcessResult run =
+        RunProcess({FONTDEMO_BINARY, "--headless", "--keys", "0.5:tap:space", "--until", "5", "--record", path});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "fontdemo: recorded " + dir + "/" + c.shown + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
   }
 }
 
@@ -304,7 +330,7 @@ TEST(Recording, AWebmSizeThatCannotShowAtFourByThreeIsAUsageError) {
   const struct {
     const char* size;
     const char* nearest;
-  } cases[] = {{"7680x100", "(7680x102)"}, {"322x200", "(322x198 or 322x204)"}};
+  } cases[] = {{"3840x100", "(3840x102)"}, {"322x200", "(322x198 or 322x204)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     const ProcessResult run = RunProcess(
@@ -326,12 +352,13 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
     std::vector<std::string> arguments;
     const char* message;
     bool needs_permissions;
+    int status;  // 2: refused as usage before anything is opened
   } cases[] = {
-      {{"--record", dir + "/missing/run.gif"}, "cannot write", false},
-      {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", false},
-      {{"--record", dir + "/read-only/run.gif"}, "cannot write", true},
-      {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", false},
-      {{"--frames", dir + "/read-only/frames"}, "cannot create", true},
+      {{"--record", dir + "/missing/run.gif"}, "cannot write", false, 4},
+      {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", false, 2},
+      {{"--record", dir + "/read-only/run.gif"}, "cannot write", true, 4},
+      {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", false, 4},
+      {{"--frames", dir + "/read-only/frames"}, "cannot create", true, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -339,7 +366,7 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
     std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--until", "1"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const ProcessResult run = RunProcess(argv);
-    EXPECT_EQ(run.exit_status, 4);
+    EXPECT_EQ(run.exit_status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }

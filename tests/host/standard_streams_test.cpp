@@ -1,7 +1,7 @@
 // Standard streams a run is started without, or that cannot take what is written: a closed
 // stream never hands its number to an output file (whose content would then get the credit
 // line or the error lines), and a standard output that fails is reported once on standard
-// error and gives status 4.
+// error and gives status 4, after a run or after --help and --version.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +76,20 @@ TEST(StandardStreams, AFullStandardOutputIsReportedOnceWithStatus4) {
                                    Stream::File("/dev/full"), Stream::Captured());
   EXPECT_EQ(run.exit_status, 4);
   EXPECT_EQ(run.err, "intro: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+// --help and --version print and run nothing: a standard output that cannot take their text
+// is the run's only failure, reported in one line with status 4.
+TEST(StandardStreams, HelpOrVersionIntoAFullStandardOutputGiveStatus4) {
+  for (const char* program : {INTRO_BINARY, FONTDEMO_BINARY}) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(program) + " " + option);
+      const ChildResult run = RunChild({program, option}, Stream::File("/dev/full"), Stream::Captured());
+      EXPECT_EQ(run.exit_status, 4);
+      const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+      EXPECT_EQ(run.err, name + ": cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 
@@ -76,7 +77,7 @@ function runNative(program, args) {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
-// A page of the site, with every console error and page error it logs.
+// A page of the site (or a file:// address), with every console error and page error it logs.
 async function openPage(address) {
   const page = await browser.newPage();
   const problems = [];
@@ -84,7 +85,7 @@ async function openPage(address) {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  await page.goto(served.url + address);
+  await page.goto(/^file:/.test(address) ? address : served.url + address);
   return { page, problems };
 }
 
@@ -183,14 +184,26 @@ test('holding Escape on the keyboard ends the intro with its credit line', async
   await closeClean(page, problems);
 });
 
-test('pointer: holding the picture ends the intro, a tap on the Esc key or the picture ends the font demo', async () => {
+test('pointer: clicks and double-clicks stay the page\'s, a long press holds Esc; a click is a key for the font demo', async () => {
   {
     const { page, problems } = await openPage('intro.html?unpaced=1&until=600');
     await waitForRefreshes(page, 200);
     const box = await page.locator('#picture').boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await page.mouse.click(middle.x, middle.y);
+    await page.mouse.dblclick(middle.x, middle.y);
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    // Esc held for a moment would have ended the scene cycle within the 63-frame fade.
+    const clicked = await page.evaluate(() => window.vkrPage.refreshes);
+    await waitForRefreshes(page, clicked + 300);
+    assert.equal(await page.textContent('#status'), 'running');
+    assert.equal(await page.textContent('#console'), '');
+    const { x, y } = await page.locator('#picture').boundingBox().then((b) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 }));
+    await page.mouse.move(x, y);
     await page.mouse.down();
-    await page.waitForTimeout(400);
+    await page.waitForTimeout(1800);
     await page.mouse.up();
     assert.equal(await waitForEnd(page), 'exit 0');
     assert.equal(await page.textContent('#console'), `${creditLine}\n`);
@@ -203,11 +216,16 @@ test('pointer: holding the picture ends the intro, a tap on the Esc key or the p
     await waitForRefreshes(page, 20);
     await page.click('#esc-key');
     assert.equal(await waitForEnd(page), 'exit 0');
-    // Run again: a new machine, and a tap on the picture this time.
-    assert.ok(await page.isVisible('#run-again'));
+    // Run again: a new machine; a double-click goes fullscreen only, a click ends the demo.
     await page.click('#run-again');
     await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
-    await waitForRefreshes(page, 20);
+    await page.dblclick('#picture');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    const clicked = await page.evaluate(() => window.vkrPage.refreshes);
+    await waitForRefreshes(page, clicked + 70);
+    assert.equal(await page.textContent('#status'), 'running');
     await page.click('#picture');
     assert.equal(await waitForEnd(page), 'exit 0');
     await closeClean(page, problems);
@@ -255,7 +273,7 @@ test('the picture on the page and the screenshot control equal the native captur
   });
 });
 
-test('fullscreen from the button and Alt+Enter keeps the picture at 4:3', async () => {
+test('fullscreen from the button and Alt+Enter keeps the picture at 4:3; run again at any time', async () => {
   const { page, problems } = await openPage('fontdemo.html?until=600');
   await waitForRefreshes(page, 5);
   await page.click('#fullscreen');
@@ -265,10 +283,16 @@ test('fullscreen from the button and Alt+Enter keeps the picture at 4:3', async 
   await page.keyboard.press('Alt+Enter');
   await page.waitForFunction(() => document.fullscreenElement === null);
   assert.equal(await page.textContent('#status'), 'running');  // neither key reached the program
+  // Run again while it runs: a new machine from the start, and only it ends.
+  await waitForRefreshes(page, 60);
+  await page.click('#run-again');
+  await page.waitForFunction(() => window.vkrPage.refreshes < 30 && document.getElementById('status').textContent === 'running');
+  await page.click('#esc-key');
+  assert.equal(await waitForEnd(page), 'exit 0');
   await closeClean(page, problems);
 });
 
-test('paced: 70.086 refreshes a wall second; a hidden page pauses and resumes without a burst', async (t) => {
+test('paced: 70.086 refreshes a wall second; a hidden page and the Pause key pause, and it resumes without a burst', async (t) => {
   const native = path.join(workDir, 'paced-trace.txt');
   runNative('intro', ['--until', '14', '--trace', native]);
   const { page, problems } = await openPage('intro.html?until=14&trace=1');
@@ -300,16 +324,31 @@ test('paced: 70.086 refreshes a wall second; a hidden page pauses and resumes wi
   const afterPause = (second.refreshes - resumed.refreshes) / ((second.ms - resumed.ms) / 1000);
   assert.ok(Math.abs(afterPause / 70.086 - 1) < 0.1, `${afterPause.toFixed(1)} refreshes a second after the pause`);
 
+  // The Pause key stops emulated time as hiding does; the button resumes it.
+  await page.keyboard.press('Pause');
+  await page.waitForTimeout(200);
+  const pausedStart = await sample();
+  await page.waitForTimeout(1000);
+  assert.equal((await sample()).refreshes, pausedStart.refreshes, 'refreshes while paused');
+  assert.equal(await page.textContent('#status'), 'paused');
+  assert.equal(await page.textContent('#pause'), 'Resume');
+  await page.click('#pause');
+  await waitForRefreshes(page, pausedStart.refreshes + 35);
+  assert.equal(await page.textContent('#status'), 'running');
+
   assert.equal(await waitForEnd(page), 'stopped');
   assert.equal(await page.textContent('#trace'), readFileSync(native, 'utf8'), 'pacing changed the run');
   await closeClean(page, problems);
 });
 
-test('a bad query parameter is one error line and no run', async (t) => {
+test('query parameters are read once, by the module: a bad one, a repeat or a NUL is one error line and no run',
+     async (t) => {
   const cases = [
     { query: 'keys=12:down:nosuchkey', status: 'error: keys: key event "12:down:nosuchkey" names an unknown key "nosuchkey"' },
     { query: 'until=soon', status: 'error: until=soon: not a number of seconds' },
     { query: 'trace=yes', status: 'error: trace=yes: give 1 or 0' },
+    { query: 'until=1&until=2', status: 'error: until is given 2 times ("1", "2"); give it once' },
+    { query: 'machine=fast%00x', status: 'error: machine: the value holds a NUL byte' },
   ];
   for (const c of cases) {
     await t.test(c.query, async () => {
@@ -319,5 +358,35 @@ test('a bad query parameter is one error line and no run', async (t) => {
       assert.equal(await page.evaluate(() => window.vkrPage.refreshes), 0);
       await page.close();
     });
+  }
+  await t.test('a bare trace switch is on, and #trace shows it', async () => {
+    const trace = path.join(workDir, 'bare-trace.txt');
+    runNative('intro', ['--until', '1', '--trace', trace]);
+    const { page, problems } = await openPage('intro.html?trace&unpaced=1&until=1');
+    assert.equal(await waitForEnd(page), 'stopped');
+    assert.ok(await page.isVisible('#trace'));
+    assert.equal(await page.textContent('#trace'), readFileSync(trace, 'utf8'));
+    await closeClean(page, problems);
+  });
+});
+
+test('the standalone page plays from a file; the served page opened as a file names it', async () => {
+  const trace = path.join(workDir, 'standalone-trace.txt');
+  const native = runNative('intro', ['--keys', '5.9:down:esc', '--trace', trace]);
+  const fileUrl = (name) => pathToFileURL(path.join(options.site, name)).href;
+  {
+    const { page, problems } = await openPage(fileUrl('intro-standalone.html') + '?keys=5.9:down:esc&unpaced=1&trace=1');
+    assert.equal(await waitForEnd(page), `exit ${native.status}`);
+    assert.equal(native.status, 0);
+    assert.equal(await page.textContent('#console'), native.stdout);
+    assert.equal(await page.textContent('#trace'), readFileSync(trace, 'utf8'));
+    await closeClean(page, problems);
+  }
+  {
+    const { page, problems } = await openPage(fileUrl('intro.html'));
+    const status = await waitForEnd(page);
+    assert.match(status, /^error: intro\.html needs a web server .*intro-standalone\.html/);
+    assert.deepEqual(problems, [`console: intro: ${status.slice('error: '.length)}`]);
+    await page.close();
   }
 });

@@ -167,13 +167,15 @@ TEST_F(WebKeyboardTest, IgnoresEventsOutsideItsTables) {
   EXPECT_TRUE(Scheduled().empty());
 }
 
-// A query as the page's URLSearchParams gives it.
-QueryLookup Query(std::map<std::string, std::string> parameters) {
-  return [parameters](const char* name, std::string& value) {
-    const auto found = parameters.find(name);
-    if (found == parameters.end()) return false;
-    value = found->second;
-    return true;
+// A query as the page's URLSearchParams gives it: names in order, repeats kept.
+using QueryPairs = std::vector<std::pair<std::string, std::string>>;
+QueryLookup Query(QueryPairs parameters) {
+  return [parameters](const char* name) {
+    std::vector<std::string> values;
+    for (const auto& [key, value] : parameters) {
+      if (key == name) values.push_back(value);
+    }
+    return values;
   };
 }
 
@@ -214,8 +216,8 @@ TEST(PageOptions, ReadTheTestContractsParameters) {
 
 TEST(PageOptions, RefuseABadValueWithOneLineNamingIt) {
   const struct {
-    std::map<std::string, std::string> query;
-    const char* error;
+    QueryPairs query;
+    std::string error;
   } cases[] = {
       {{{"keys", "1:down:nokey"}}, "keys: key event \"1:down:nokey\" names an unknown key \"nokey\""},
       {{{"keys", ""}}, "keys: empty key event in \"\""},
@@ -227,6 +229,12 @@ TEST(PageOptions, RefuseABadValueWithOneLineNamingIt) {
       {{{"cycles", "99"}}, "cycles=99: give a whole number of cycles a millisecond from 100 to 2000000"},
       {{{"cycles", "0x100"}}, "cycles=0x100: give a whole number of cycles a millisecond from 100 to 2000000"},
       {{{"cycles", ""}}, "cycles=: give a whole number of cycles a millisecond from 100 to 2000000"},
+      // Given twice, as the command line refuses "--until 1 --until 2"; other names may repeat.
+      {{{"until", "1"}, {"x", "a"}, {"until", "2"}}, "until is given 2 times (\"1\", \"2\"); give it once"},
+      {{{"trace", ""}, {"trace", "1"}, {"trace", "0"}}, "trace is given 3 times (\"\", \"1\", \"0\"); give it once"},
+      // A NUL byte would cut the value, and the error line naming it, short.
+      {{{"machine", std::string("fast\0x", 6)}}, "machine: the value holds a NUL byte"},
+      {{{"keys", std::string("1:down:esc\0", 11)}}, "keys: the value holds a NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

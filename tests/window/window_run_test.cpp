@@ -1,5 +1,6 @@
 // The window host's --record checks come before the window: a recording that cannot be
-// made gives one line and status 4 even where no window could open (no display is set).
+// made gives one line and status 4 (a name of no known kind: 2, a usage error) even where no
+// window could open (no display is set).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +16,12 @@ struct RecordCase {
   std::string file;            // under the test's folder
   bool with_path;              // PATH as the tests have it, else one without ffmpeg
   const char* named;           // what the line names
+  int status;
 };
 
 class WindowRecordOptionTest : public testing::TestWithParam<RecordCase> {};
 
-TEST_P(WindowRecordOptionTest, FailsBeforeTheWindowWithOneLineAndStatus4) {
+TEST_P(WindowRecordOptionTest, FailsBeforeTheWindowWithOneLineAndItsStatus) {
   const RecordCase& c = GetParam();
   const std::string dir = MakeTempDir(std::string("window-record-") + c.name);
   const char* path = std::getenv("PATH");
@@ -27,7 +29,7 @@ TEST_P(WindowRecordOptionTest, FailsBeforeTheWindowWithOneLineAndStatus4) {
       c.with_path ? std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin") : "PATH=" + dir};
   const ProcessResult result =
       RunProcess({FONTDEMO_BINARY, "--record", dir + "/" + c.file, "--keys", "0.1:tap:space"}, 60, environment);
-  EXPECT_EQ(result.exit_status, 4) << result.err;
+  EXPECT_EQ(result.exit_status, c.status) << result.err;
   EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_TRUE(result.out.empty()) << result.out;
@@ -36,9 +38,9 @@ TEST_P(WindowRecordOptionTest, FailsBeforeTheWindowWithOneLineAndStatus4) {
 
 INSTANTIATE_TEST_SUITE_P(
     Recordings, WindowRecordOptionTest,
-    testing::Values(RecordCase{"missing-folder", "missing/run.gif", true, "missing/run.gif"},
-                    RecordCase{"no-ffmpeg", "run.mp4", false, "ffmpeg"},
-                    RecordCase{"unknown-kind", "run.avi", true, "run.avi"}),
+    testing::Values(RecordCase{"missing-folder", "missing/run.gif", true, "missing/run.gif", 4},
+                    RecordCase{"no-ffmpeg", "run.mp4", false, "ffmpeg", 4},
+                    RecordCase{"unknown-kind", "run.avi", true, "run.avi", 2}),
     [](const testing::TestParamInfo<RecordCase>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '-' ? '_' : c;
