@@ -224,6 +224,9 @@ bool OutputFile::Flush() {
       return Fail(errno);
     }
     if (written == 0) return Fail(EIO);
+    // A blocking write comes back short only when a signal broke in: one that stops the run
+    // must not wait for a reader that may never read.
+    if (static_cast<size_t>(written) < buffer_.size() - done && PendingStopStatus() != 0) return Fail(EINTR);
     done += static_cast<size_t>(written);
   }
   buffer_.clear();

@@ -1,6 +1,7 @@
 // A stop signal ends the run at once even where a read or a write cannot go on: a recorder
-// whose ffmpeg takes no more input (it never reads, or nothing reads its output), or a ROM
-// font FIFO whose writer never writes. ffmpeg is ended with the host, never left running.
+// whose ffmpeg takes no more input (it never reads, or nothing reads its output), a GIF
+// written into a FIFO nobody reads, or a ROM font FIFO whose writer never writes. ffmpeg is
+// ended with the host, never left running.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -56,7 +57,7 @@ std::string WriteNeverReadingFfmpeg(const std::string& dir) {
   return bin;
 }
 
-enum class Stall { kFfmpegNeverReads, kOutputNeverRead };
+enum class Stall { kFfmpegNeverReads, kOutputNeverRead, kGifFifoNeverRead };
 
 struct StalledRecorderCase {
   const char* name;
@@ -72,12 +73,13 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
   const StalledRecorderCase& c = GetParam();
   if (c.stall == Stall::kOutputNeverRead && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
   const std::string dir = MakeTempDir(std::string("stalled-recorder-") + c.name);
-  const std::string record = dir + "/run.mkv", trace = dir + "/trace.txt";
+  const std::string record = dir + (c.stall == Stall::kGifFifoNeverRead ? "/run.gif" : "/run.mkv");
+  const std::string trace = dir + "/trace.txt";
   std::string path = "/usr/bin:/bin";
   int reader = -1;  // the FIFO's reading end, held open and never read
   if (c.stall == Stall::kFfmpegNeverReads) {
     path = WriteNeverReadingFfmpeg(dir) + ":" + path;
-  } else {
+  } else {  // the GIF is written to the FIFO by the host itself, a video by ffmpeg
     ASSERT_EQ(mkfifo(record.c_str(), 0644), 0);
     reader = open(record.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
@@ -122,7 +124,8 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
 INSTANTIATE_TEST_SUITE_P(Stalls, StalledRecorderTest,
                          testing::Values(StalledRecorderCase{"FfmpegNeverReads", Stall::kFfmpegNeverReads, 1},
                                          StalledRecorderCase{"FfmpegNeverReadsTwoSignals", Stall::kFfmpegNeverReads, 2},
-                                         StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1}),
+                                         StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1},
+                                         StalledRecorderCase{"GifFifoNeverRead", Stall::kGifFifoNeverRead, 1}),
                          [](const testing::TestParamInfo<StalledRecorderCase>& info) { return info.param.name; });
 
 struct FontSignalCase {
