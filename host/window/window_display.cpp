@@ -226,6 +226,14 @@ void WindowDisplay::SetTitle(const std::string& title) {
 }
 
 void WindowDisplay::Close() {
+  // Without an X server, destroying the window would wait forever for its unmapping: the
+  // process ends soon, and the system takes back what is left.
+  if (XServerWasLost()) {
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    video_started_ = false;
+  }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

@@ -95,7 +95,7 @@ class WindowMachineHost final : public MachineHost {
   void HandleEvents(const Frame& frame) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Dispatch(event, frame);
-    if (WindowWasLost()) StopForClosedWindow();
+    if (WindowWasLost()) StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
   }
 
   void Dispatch(const SDL_Event& event, const Frame& frame) {
@@ -343,8 +343,8 @@ class WindowMachineHost final : public MachineHost {
 
   void UpdateTitle() { display_.SetTitle(title_.Text(WallClockNs())); }
 
-  [[noreturn]] void StopForClosedWindow() {
-    std::fprintf(stderr, "%s: window closed; the program was stopped\n", program_.name);
+  [[noreturn]] void StopForClosedWindow(const char* what = "window closed") {
+    std::fprintf(stderr, "%s: %s; the program was stopped\n", program_.name, what);
     StopMachine(kExitWindowClosed);
   }
 

@@ -12,11 +12,13 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
+#include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
@@ -233,6 +235,28 @@ INSTANTIATE_TEST_SUITE_P(
                     VideoCase{"webm", "run.webm", "1280x960", 1280, 960, "vp9", "yuv420p"}),  // whole display widths
     [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
 
+// The far corners of --video-size still show at 4:3 in every container.
+TEST(Recording, ExtremeStoredSizesShowAtFourByThree) {
+  if (access("/usr/bin/ffmpeg", X_OK) != 0 || access("/usr/bin/ffprobe", X_OK) != 0) {
+    GTEST_SKIP() << "ffmpeg and ffprobe are not installed: the video recording is not checked";
+  }
+  const std::string dir = MakeTempDir("record-extreme-sizes");
+  const struct {
+    const char* file;
+    const char* size;
+  } cases[] = {{"wide.webm", "3840x102"}, {"tall.webm", "160x2880"}, {"wide.mkv", "3840x100"},
+               {"tall.mkv", "160x2880"},  {"wide.mp4", "3840x100"},  {"tall.mp4", "160x2880"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string video = dir + "/" + c.file;
+    const ProcessResult run =
+        RunProcess({FONTDEMO_BINARY, "--headless", "--until", "0.1", "--video-size", c.size, "--record", video});
+    ASSERT_EQ(run.exit_status, 124) << run.err;
+    const std::string probe = ProbeVideo(video);
+    EXPECT_NE(probe.find("display_aspect_ratio=4:3\n"), std::string::npos) << probe;
+  }
+}
+
 // A run that records ends with one line for it, naming the file once; a control character
 // in the name is escaped, so that the line stays one line.
 TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
@@ -266,6 +290,59 @@ TEST(Recording, WithoutFfmpegAVideoIsRefusedBeforeAnythingRuns) {
   EXPECT_NE(run.err.find("needs ffmpeg"), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_TRUE(run.out.empty()) << "nothing ran";
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// What comes first on PATH under the name ffmpeg and cannot run (a folder, a file without
+// execute permission) is passed over, as a shell passes it over, for the real one after it.
+TEST(Recording, ThePathSearchPassesOverWhatCannotRun) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
+  const std::string dir = MakeTempDir("record-path-search");
+  std::filesystem::create_directories(dir + "/folder/ffmpeg");
+  std::filesystem::create_directories(dir + "/plain");
+  std::ofstream(dir + "/plain/ffmpeg") << "#!/bin/sh\nexit 1\n";
+  std::filesystem::permissions(dir + "/plain/ffmpeg", std::filesystem::perms::owner_read);
+  const ProcessResult run =
+      RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mkv"}, 120,
+                 {"PATH=" + dir + "/folder:" + dir + "/plain:/usr/bin:/bin"});
+  EXPECT_EQ(run.exit_status, 124) << run.err;
+  EXPECT_EQ(run.err.find("Permission denied"), std::string::npos) << run.err;
+  EXPECT_GT(VideoFrameCount(dir + "/run.mkv"), 0);
+}
+
+// An ffmpeg that reads every frame and ends with status 0 but writes nothing has failed.
+TEST(Recording, AnFfmpegThatWritesNothingIsAFailedRecording) {
+  const std::string dir = MakeTempDir("record-empty-ffmpeg");
+  std::filesystem::create_directories(dir + "/bin");
+  std::ofstream(dir + "/bin/ffmpeg") << "#!/bin/sh\ncat > /dev/null\nexit 0\n";
+  std::filesystem::permissions(dir + "/bin/ffmpeg", std::filesystem::perms::owner_all);
+  const ProcessResult run = RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mp4"},
+                                       120, {"PATH=" + dir + "/bin:/usr/bin:/bin"});
+  EXPECT_EQ(run.exit_status, 4) << run.err;
+  EXPECT_NE(run.err.find("fontdemo: ffmpeg could not write " + dir + "/run.mp4: it ended without error but wrote nothing\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("recorded"), std::string::npos) << run.err;
+  EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"bin"});
+}
+
+// A .webm gives its display size in whole pixels: a height that 4:3 does not divide into a
+// whole width is refused before anything runs, rather than shown at 133:100.
+TEST(Recording, AWebmSizeThatCannotShowAtFourByThreeIsAUsageError) {
+  const std::string dir = MakeTempDir("record-webm-size");
+  const struct {
+    const char* size;
+    const char* nearest;
+  } cases[] = {{"3840x100", "(3840x102)"}, {"322x200", "(322x198 or 322x204)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const ProcessResult run = RunProcess(
+        {FONTDEMO_BINARY, "--headless", "--until", "1", "--video-size", c.size, "--record", dir + "/run.webm"});
+    EXPECT_EQ(run.exit_status, 2) << run.err;
+    EXPECT_EQ(run.err, std::string("fontdemo: --video-size ") + c.size +
+                           " cannot be shown at 4:3 in a .webm, which gives its display size in whole pixels: its "
+                           "height must be a multiple of 6 " + c.nearest + "\n");
+  }
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
