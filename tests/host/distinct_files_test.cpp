@@ -101,7 +101,7 @@ Stream StreamFor(const char* file, const std::string& dir) {
 
 class ClashTest : public testing::TestWithParam<Clash> {};
 
-TEST_P(ClashTest, IsRefusedBeforeAnythingRunsWithOneLineNamingBoth) {
+TEST_P(ClashTest, IsRefusedBeforeTheRunInOneLineNamingBoth) {
   const Clash& c = GetParam();
   const std::string dir = MakeTempDir(std::string("clash-") + c.name);
   c.prepare(dir);

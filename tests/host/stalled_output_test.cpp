@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include "tests/support/child_process.h"
@@ -166,6 +167,11 @@ TEST_P(StalledFontReadTest, ASignalEndsTheWaitForAFontFifosWriter) {
 INSTANTIATE_TEST_SUITE_P(Signals, StalledFontReadTest,
                          testing::Values(FontSignalCase{SIGHUP, 129, "hung up (SIGHUP)"},
                                          FontSignalCase{SIGINT, 130, "interrupted (SIGINT)"},
-                                         FontSignalCase{SIGTERM, 143, "terminated (SIGTERM)"}));
+                                         FontSignalCase{SIGTERM, 143, "terminated (SIGTERM)"}),
+                         [](const testing::TestParamInfo<FontSignalCase>& info) {
+                           const std::string line = info.param.line;  // "... (SIGHUP)"
+                           const size_t open = line.find('(') + 1;
+                           return line.substr(open, line.find(')') - open);
+                         });
 
 }  // namespace
