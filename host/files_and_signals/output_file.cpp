@@ -159,11 +159,14 @@ bool OutputFile::CreateTemporary(const std::string& name, const struct stat* exi
   const std::string prefix = "." + name.substr(0, kNameBytesKept) + ".";
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string temporary = prefix + RandomLetters(kRandomLetters) + ".partial";
+    // A crash signal between the creation and the note would leave the temporary behind.
+    const CrashSignalsHeld held;
     const int fd = openat(dir_fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return Fail(errno);
     }
+    const int cleanup_slot = RememberTemporary(dir_fd_, temporary.c_str());
     if (existing != nullptr) {
       // The owner and group stay where the user may set them (root: always; others: a group
       // of theirs, else the temporary keeps the user's own); the permissions after, as a
@@ -178,7 +181,7 @@ bool OutputFile::CreateTemporary(const std::string& name, const struct stat* exi
     fd_ = fd;
     name_ = name;
     temporary_ = temporary;
-    cleanup_slot_ = RememberTemporary(dir_fd_, temporary_.c_str());
+    cleanup_slot_ = cleanup_slot;
     return true;
   }
   return Fail(EEXIST);
