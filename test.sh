@@ -60,9 +60,9 @@ phase "dos build" build dos "$quarter" & pids+=($!)
 phase "web build" build web "$quarter" & pids+=($!)
 # The release suite runs the DOS executables in DOSBox and the web pages in Chromium.
 { phase "release build" build release "$half" && await "dos build" "web build" &&
-  phase "release tests" ctest --preset release; } & pids+=($!)
+  phase "release tests" bash scripts/run_ctest.sh release; } & pids+=($!)
 { phase "asan build" build asan "$cores" && await "dos build" &&
-  phase "asan tests" ctest --preset asan; } & pids+=($!)
+  phase "asan tests" bash scripts/run_ctest.sh asan; } & pids+=($!)
 { phase "fuzz build" build fuzz "$quarter" fuzz_targets &&
   phase fuzzing bash scripts/run_fuzz.sh "$fuzz_seconds"; } & pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid" || true; done

@@ -4,7 +4,7 @@
 #include "bench/bench_machine.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 
 namespace {
 

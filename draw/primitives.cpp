@@ -20,21 +20,25 @@ inline uint16_t RowOffset(int16_t y) {
 void SetVideoMode(uint8_t mode) { BiosSetVideoMode(mode); }
 
 // A pixel whose offset falls at 64000 or above is not stored.
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void PutPixel(int16_t x, int16_t y, uint8_t color, Surface surface) {
   const uint16_t offset = static_cast<uint16_t>(RowOffset(y) + static_cast<uint16_t>(x));
   if (offset >= kSurfaceBytes) return;
   PokeByte(surface, offset, color);
 }
 
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void ClearSurface(Surface surface, uint8_t color) {
   FillDwords(surface, 0, color * 0x01010101u, kSurfaceBytes / 4);
 }
 
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void CopySurface(Surface source, Surface destination) { CopyDwords(source, 0, destination, 0, kSurfaceBytes / 4); }
 
 // In place and in increasing order: the byte above already holds its new value when it lies
 // in the run. The sum wraps at 8 bits. The run is clipped to the offsets whose four inputs
 // all lie in the surface (320 .. 63679); a count of 0 changes nothing.
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void SmoothRun(uint16_t start, uint16_t count, Surface surface) {
   uint32_t first = start;
   uint32_t last = static_cast<uint32_t>(start) + count;  // one past the end
@@ -54,6 +58,7 @@ void SmoothRun(uint16_t start, uint16_t count, Surface surface) {
 // 16-bit store. The count x2 - x1 is unsigned: a line from x1 = -20000 to x2 = 20000 is 40000
 // bytes long. x2 <= x1 draws nothing, a line starting beyond the surface's last byte draws
 // nothing, and a line running past the surface's end is cut there.
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void HorizontalLine(int16_t x1, int16_t x2, int16_t y, uint8_t color, Surface surface) {
   if (x2 <= x1) return;
   uint16_t offset = static_cast<uint16_t>(RowOffset(y) + static_cast<uint16_t>(x1));

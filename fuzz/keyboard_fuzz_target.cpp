@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/model/clock.h"
 #include "pc/model/keyboard.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 #include "pc/pc.h"
 
@@ -31,7 +31,7 @@ constexpr int kKeyCount = static_cast<int>(Key::kCount);
 constexpr int kBufferKeys = kKeyboardBufferSlots - 1;
 
 [[noreturn]] void Violation(const char* what) {
-  std::fprintf(stderr, "violation: %s (at %llu ns)\n", what, static_cast<unsigned long long>(g_clock.now_ns));
+  std::fprintf(stderr, "violation: %s (at %llu ns)\n", what, static_cast<unsigned long long>(g_machine.clock.now_ns));
   std::abort();
 }
 
@@ -138,25 +138,25 @@ class ReferenceKeyboard {
 };
 
 int BufferedKeys() {
-  Expect(g_keyboard.head >= 0 && g_keyboard.head < kKeyboardBufferSlots, "BIOS buffer head out of range");
-  Expect(g_keyboard.tail >= 0 && g_keyboard.tail < kKeyboardBufferSlots, "BIOS buffer tail out of range");
-  return (g_keyboard.tail - g_keyboard.head + kKeyboardBufferSlots) % kKeyboardBufferSlots;
+  Expect(g_machine.keyboard.head >= 0 && g_machine.keyboard.head < kKeyboardBufferSlots, "BIOS buffer head out of range");
+  Expect(g_machine.keyboard.tail >= 0 && g_machine.keyboard.tail < kKeyboardBufferSlots, "BIOS buffer tail out of range");
+  return (g_machine.keyboard.tail - g_machine.keyboard.head + kKeyboardBufferSlots) % kKeyboardBufferSlots;
 }
 
 class Session {
  public:
   explicit Session(std::vector<uint64_t>& observations) : observations_(observations) {
-    g_clock = ClockState{};
-    g_keyboard = KeyboardState{};
-    g_vga.next_refresh_ns = UINT64_MAX;  // no display: the keyboard is the only device with events
-    RescheduleEvents();
+    // No display: a reset clock has no refresh scheduled, so the keyboard is the only device
+    // with events.
+    g_machine.clock = ClockState{};
+    g_machine.keyboard = KeyboardState{};
   }
 
   void Run(FuzzedDataProvider& input) {
     while (input.remaining_bytes() > 0) {
       Step(input);
       Expect(KeyboardNextEventNs() == reference_.NextEventNs(), "next keyboard event differs from the typematic times");
-      Expect(g_keyboard.break_pending == reference_.any_break, "break noted without a Ctrl-Break, or not noted");
+      Expect(g_machine.keyboard.break_pending == reference_.any_break, "break noted without a Ctrl-Break, or not noted");
       Expect(BufferedKeys() <= kBufferKeys, "BIOS buffer holds more than 15 keys");
       observations_.push_back(KeyboardNextEventNs());
     }
@@ -190,14 +190,14 @@ class Session {
         break;
       }
       case 4:
-        Advance(g_clock.now_ns + Delay(input));
+        Advance(g_machine.clock.now_ns + Delay(input));
         ReadPorts(input.ConsumeBool());
         break;
       case 5: {  // to the next keyboard event, or a nanosecond either side of it
         const uint64_t next = KeyboardNextEventNs();
         if (next == UINT64_MAX) break;
         const int offset = input.ConsumeIntegralInRange(-1, 1);
-        const uint64_t target = offset < 0 && next > g_clock.now_ns ? next - 1 : next + static_cast<uint64_t>(offset > 0);
+        const uint64_t target = offset < 0 && next > g_machine.clock.now_ns ? next - 1 : next + static_cast<uint64_t>(offset > 0);
         Advance(target);
         ReadPorts(input.ConsumeBool());
         break;
@@ -231,8 +231,8 @@ class Session {
   static uint64_t ScheduleTime(FuzzedDataProvider& input) {
     const bool past = input.ConsumeBool();
     const uint64_t delay = Delay(input);
-    if (!past) return g_clock.now_ns + delay;
-    return delay > g_clock.now_ns ? 0 : g_clock.now_ns - delay;
+    if (!past) return g_machine.clock.now_ns + delay;
+    return delay > g_machine.clock.now_ns ? 0 : g_machine.clock.now_ns - delay;
   }
 
   bool Schedule(const KeyEvent& event) {
@@ -242,7 +242,7 @@ class Session {
     ++scheduled_;
     latest_scheduled_ns_ = std::max(latest_scheduled_ns_, event.time_ns);
     const bool queued = ScheduleKeyEvent(event);
-    Expect(queued == reference_.Schedule(event, g_clock.now_ns), "event queue full at the wrong count");
+    Expect(queued == reference_.Schedule(event, g_machine.clock.now_ns), "event queue full at the wrong count");
     return queued;
   }
 
@@ -250,17 +250,17 @@ class Session {
   // reference to the same time, and checks what the BIOS buffer gained.
   void Advance(uint64_t target_ns) {
     const int keys_before = BufferedKeys();
-    const uint64_t dropped_before = g_keyboard.keys_dropped;
+    const uint64_t dropped_before = g_machine.keyboard.keys_dropped;
     reference_.log = {};
     AdvanceClockTo(target_ns);
     CatchUp(keys_before, dropped_before);
   }
 
   void CatchUp(int keys_before, uint64_t dropped_before) {
-    reference_.RunUntil(g_clock.now_ns);
+    reference_.RunUntil(g_machine.clock.now_ns);
     const ReferenceKeyboard::Log& log = reference_.log;
     const int keys = BufferedKeys();
-    const uint64_t dropped = g_keyboard.keys_dropped - dropped_before;
+    const uint64_t dropped = g_machine.keyboard.keys_dropped - dropped_before;
     Expect(dropped <= static_cast<uint64_t>(log.makes), "more keys dropped than made");
     if (log.ctrl_break) {
       break_key_first_ = true;
@@ -275,7 +275,7 @@ class Session {
   void ReadPorts(bool status_first) {
     if (status_first) ReadStatus();
     const int keys_before = BufferedKeys();
-    const uint64_t dropped_before = g_keyboard.keys_dropped;
+    const uint64_t dropped_before = g_machine.keyboard.keys_dropped;
     reference_.log = {};
     const uint8_t value = In(0x60);  // the read itself takes time: events may come first
     CatchUp(keys_before, dropped_before);
@@ -287,7 +287,7 @@ class Session {
 
   void ReadStatus() {
     const int keys_before = BufferedKeys();
-    const uint64_t dropped_before = g_keyboard.keys_dropped;
+    const uint64_t dropped_before = g_machine.keyboard.keys_dropped;
     reference_.log = {};
     const uint8_t status = In(0x64);
     CatchUp(keys_before, dropped_before);

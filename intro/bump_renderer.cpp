@@ -23,6 +23,8 @@ constexpr uint16_t kSurfaceBytes = 64000;
 // y * 64 + y * 256, for the band's rows, which are never negative.
 inline int32_t RowOffset(int16_t y) { return (static_cast<int32_t>(y) << 6) + (static_cast<int32_t>(y) << 8); }
 
+// A HeightMap read of the pixel loop: this routine exists to carry its own cost, and its name
+// is a cost-table key (pc/model/cycle_costs.h).
 inline uint8_t Height(uint16_t offset) { return PeekByte(HeightMap, offset); }
 
 // |difference| cut to its low 8 bits, then capped at 127.
@@ -55,6 +57,7 @@ void BuildLightPath() {
   }
 }
 
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void RenderBumpFrame() {
   ++FrameCounter;
   if (PathIndex >= kLastPathEntry) {
@@ -90,6 +93,8 @@ void RenderBumpFrame() {
 }
 
 // Stores that would reach past the surface's end are dropped, whole words at a time.
+// Its name is a cost-table key (pc/model/cycle_costs.h); its call also carries
+// RenderBumpFrame's work outside the pixels, once a frame.
 void FillRun(uint16_t start, uint16_t count, Surface surface, uint8_t value) {
   if (start >= kSurfaceBytes) return;
   const uint16_t words_inside = static_cast<uint16_t>((kSurfaceBytes - start) / 4);

@@ -22,6 +22,7 @@ constexpr uint16_t kLastFadeOutFrame = 63;  // the fade-out runs frame counts 2.
 uint8_t PaletteIndex;
 uint8_t Red, Green, Blue;
 
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 bool EscapeHeld() { return In(kKeyboardData) == kEscapePressed; }
 
 // One step of every entry, all 256 of them, towards SavedPalette; no retrace wait.

@@ -16,6 +16,7 @@ constexpr uint16_t kBandNoise = 30;
 
 // Every zero byte from offset `first` to `last` (both included) gets RandomBelow(n);
 // other bytes draw no number.
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void NoiseFill(Surface surface, uint16_t first, uint16_t last, uint16_t n) {
   for (uint16_t offset = first;; ++offset) {
     if (PeekByte(surface, offset) == 0) PokeByte(surface, offset, static_cast<uint8_t>(RandomBelow(n)));

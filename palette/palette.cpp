@@ -17,6 +17,7 @@ constexpr int kFadeSteps = 64;
 }  // namespace
 
 // Returns at the start of a retrace: one already under way is let run out first.
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void WaitRetrace() {
   while ((In(kInputStatus1) & kVerticalRetrace) != 0) {
   }
@@ -24,6 +25,7 @@ void WaitRetrace() {
   }
 }
 
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void SetColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   Out(kDacWriteIndex, index);
   Out(kDacData, red);
@@ -31,6 +33,7 @@ void SetColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   Out(kDacData, blue);
 }
 
+// Its name is a cost-table key (pc/model/cycle_costs.h).
 void GetColor(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
   Out(kDacReadIndex, index);
   red = In(kDacData);

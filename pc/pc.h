@@ -9,13 +9,18 @@
 #include <cstdint>
 
 // On the emulated PC, the calls that a routine's work is charged to take one more argument:
-// their cost in CPU cycles, which the compiler fills in from the calling routine's name
-// (pc/model/cycle_costs.h). Program code never passes it; on DOS it does not exist.
+// their cost in CPU cycles, which the compiler fills in, in program code from the calling
+// routine's name (pc/model/cycle_costs.h). Program code never passes it; on DOS it does not
+// exist.
 #if defined(PC_TARGET_DOS)
 #define PC_CALL_COST(call)
 #else
 #include "pc/model/cycle_costs.h"
+#if defined(PC_PROGRAM_CODE)
 #define PC_CALL_COST(call) , CallCost cost = CallCostAt(__builtin_FUNCTION(), PlatformCall::call)
+#else
+#define PC_CALL_COST(call) , CallCost cost = DefaultCallCost(PlatformCall::call)
+#endif
 #endif
 
 // A byte string with an explicit length (up to 255 bytes, as a Pascal string). Every byte,

@@ -64,3 +64,14 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSett
   if (!recorder || settings.start_ns == 0) return recorder;
   return std::make_unique<DelayedRecorder>(std::move(recorder), settings.start_ns);
 }
+
+std::string RecordSizeProblem(const std::string& path, int video_width, int video_height) {
+  // The 4:3 width, 4/3 of the height, is whole only for heights divisible by 3 (and even: 6).
+  if (RecordingExtension(path) != ".webm" || video_height % 3 == 0) return "";
+  const int below = video_height / 6 * 6, above = below + 6;
+  const std::string size = std::to_string(video_width) + "x";
+  return "--video-size " + size + std::to_string(video_height) +
+         " cannot be shown at 4:3 in a .webm, which gives its display size in whole pixels: its height must be a "
+         "multiple of 6 (" + (below >= 100 ? size + std::to_string(below) + " or " : "") + size +
+         std::to_string(above) + ")";
+}

@@ -42,6 +42,9 @@ bool IsRecordingExtension(const std::string& extension);
 std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordSettings& settings, std::string& error);
 // A GIF into an output that is already open (a capture folder's reserved name).
 std::unique_ptr<Recorder> OpenGifRecorder(OutputFile file, int scale, std::string& error);
+// Why a recording named `path` cannot have that stored size, or "" when it can: a .webm
+// stores its display size in whole pixels, so only a height divisible by 3 shows at 4:3.
+std::string RecordSizeProblem(const std::string& path, int video_width, int video_height);
 inline std::unique_ptr<Recorder> OpenRecorder(const std::string& path, std::string& error) {
   return OpenRecorder(path, RecordSettings{}, error);
 }

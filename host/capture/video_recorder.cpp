@@ -2,6 +2,7 @@
 // display's own rate, so the video lasts exactly as long as the run in emulated time. Frames
 // go to ffmpeg as the small 640x400 RGB canvas; ffmpeg enlarges them with nearest-neighbour
 // scaling, so at 1600x1200 each mode 13h pixel is a sharp 5 x 6 block.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -15,12 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "host/capture/display_canvas.h"
-#include "host/files_and_signals/program_path.h"
 #include "host/capture/recording.h"
+#include "host/files_and_signals/program_path.h"
+#include "host/files_and_signals/stop_signals.h"
 
 extern char** environ;
 
@@ -39,14 +43,93 @@ const char* MuxerFor(const std::string& extension) {
   return "mp4";
 }
 
-// Waits for the child, through signals that come meanwhile.
-int WaitForExit(pid_t pid) {
-  if (pid <= 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+// Once the run is to stop, ffmpeg may go on while it takes input or uses the processor; this
+// long without either it is stalled (its output's reader never reads) and is ended.
+constexpr int kStalledMs = 1000;
+constexpr int kPollMs = 20;  // how often a full pipe or a running ffmpeg is looked at again
+
+// The processor time the child has used (clock ticks), or -1 when it cannot be read.
+long long ProcessorTicks(pid_t pid) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return -1;
+  char text[1024];
+  const size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[got] = '\0';
+  // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+  const char* rest = std::strrchr(text, ')');
+  unsigned long long user = 0, system = 0;
+  if (rest == nullptr || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                                     &system) != 2) {
+    return -1;
   }
-  return status;
+  return static_cast<long long>(user + system);
+}
+
+long long MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Tells, after a stop, whether ffmpeg still works: it took input or used the processor lately.
+class StallWatch {
+ public:
+  explicit StallWatch(pid_t pid) : pid_(pid), ticks_(ProcessorTicks(pid)), since_ms_(MonotonicMs()) {}
+  void Progressed() { since_ms_ = MonotonicMs(); }
+  bool Stalled() {
+    if (MonotonicMs() - since_ms_ < kStalledMs) return false;
+    const long long ticks = ProcessorTicks(pid_);
+    if (ticks >= 0 && ticks != ticks_) {
+      ticks_ = ticks;
+      Progressed();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  pid_t pid_;
+  long long ticks_;
+  long long since_ms_;
+};
+
+// Waits for the child to end; with `stall_ends_it`, or once a stop signal is pending, a
+// child that stalls is killed. The wait status, or -1; `stalled` tells it was killed.
+int WaitForExit(pid_t pid, bool stall_ends_it, bool& stalled) {
+  stalled = false;
+  if (pid <= 0) return -1;
+  StallWatch watch(pid);
+  bool watching = stall_ends_it;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) {
+      ForgetChildProcess(pid);
+      return status;
+    }
+    if (ended < 0 && errno != EINTR) {
+      ForgetChildProcess(pid);
+      return -1;
+    }
+    if (!watching && PendingStopStatus() != 0) {
+      watching = true;
+      watch.Progressed();
+    }
+    if (watching && watch.Stalled()) {
+      kill(pid, SIGKILL);
+      stalled = true;
+      watching = false;
+    }
+    poll(nullptr, 0, kPollMs);
+  }
+}
+
+int WaitForExit(pid_t pid) {
+  bool stalled = false;
+  return WaitForExit(pid, false, stalled);
 }
 
 class VideoRecorder final : public Recorder {
@@ -60,19 +143,30 @@ class VideoRecorder final : public Recorder {
 
   bool AddFrame(const Frame& frame, std::string& error) override {
     FrameToCanvasRgb(frame, rgb_);
+    // The pipe does not block: a stop signal is seen however long ffmpeg takes, and once
+    // one is pending the frame is completed only while ffmpeg still takes input.
+    std::unique_ptr<StallWatch> watch;
     size_t done = 0;
     while (done < rgb_.size()) {
+      if (!watch && PendingStopStatus() != 0) watch = std::make_unique<StallWatch>(ffmpeg_);
       const ssize_t n = write(pipe_, rgb_.data() + done, rgb_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int reason = errno;
-        if (pipe_ >= 0) close(pipe_);
-        pipe_ = -1;
-        error = "ffmpeg stopped taking frames for " + path_ + ": " + Cause(WaitForExit(Reap()), reason);
-        file_.Discard();
-        return false;
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        if (watch) watch->Progressed();
+        continue;
       }
-      done += static_cast<size_t>(n);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        if (watch && watch->Stalled()) return Stalled(error);
+        pollfd writable = {pipe_, POLLOUT, 0};
+        poll(&writable, 1, kPollMs);
+        continue;
+      }
+      const int reason = errno;
+      if (pipe_ >= 0) close(pipe_);
+      pipe_ = -1;
+      error = "ffmpeg stopped taking frames for " + path_ + ": " + Cause(WaitForExit(Reap()), reason);
+      file_.Discard();
+      return false;
     }
     ++frames_;
     return true;
@@ -88,9 +182,21 @@ class VideoRecorder final : public Recorder {
     }
     close(pipe_);
     pipe_ = -1;
-    const int status = WaitForExit(Reap());
+    bool stalled = false;
+    const int status = WaitForExit(Reap(), false, stalled);
+    if (stalled) {
+      error = "ffmpeg did not complete " + path_ + " after the stop (nothing read its output); it was ended";
+      file_.Discard();
+      return false;
+    }
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       error = "ffmpeg could not write " + path_ + ": " + Cause(status, 0);
+      file_.Discard();
+      return false;
+    }
+    struct stat written {};
+    if (!file_.is_sink() && fstat(file_.descriptor(), &written) == 0 && written.st_size == 0) {
+      error = "ffmpeg could not write " + path_ + ": it ended without error but wrote nothing";
       file_.Discard();
       return false;
     }
@@ -106,7 +212,8 @@ class VideoRecorder final : public Recorder {
     pipe_ = -1;
     if (ffmpeg_ > 0) {
       kill(ffmpeg_, SIGTERM);
-      WaitForExit(Reap());
+      bool stalled = false;
+      WaitForExit(Reap(), true, stalled);
     }
     file_.Discard();
   }
@@ -115,6 +222,17 @@ class VideoRecorder final : public Recorder {
 
  private:
   pid_t Reap() { return std::exchange(ffmpeg_, -1); }
+
+  // ffmpeg took nothing since the stop: it is ended, and the file goes with it.
+  bool Stalled(std::string& error) {
+    close(pipe_);
+    pipe_ = -1;
+    kill(ffmpeg_, SIGKILL);
+    WaitForExit(Reap());
+    error = "ffmpeg took no more frames for " + path_ + " after the stop (nothing read its output); it was ended";
+    file_.Discard();
+    return false;
+  }
 
   // Why ffmpeg failed: the end of its log (its last lines, joined), else how it ended.
   std::string Cause(int status, int write_errno) const {
@@ -266,5 +384,7 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
     return nullptr;
   }
   signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a write error, not a dead host
+  RememberChildProcess(pid);
+  fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
   return std::make_unique<VideoRecorder>(std::move(file), pid, pipe_fds[1], log);
 }

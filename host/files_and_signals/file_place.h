@@ -12,12 +12,26 @@ struct PathTarget {
 };
 
 // Follows the path's last component while it is a symlink (dangling ones too, as open() with
-// O_CREAT does). False with the errno value in `error_number`: ELOOP after 40 links,
-// EISDIR for a path that ends in "/", "." or "..", or what lstat or readlink gave.
+// O_CREAT does). A link in a sticky world-writable folder (/tmp) is followed only where the
+// kernel's protected-symlink rule would follow it: when it belongs to the user or to the
+// folder's owner, so another user cannot plant one there. False with the errno value in
+// `error_number`: ELOOP after 40 links, EISDIR for a path that ends in "/", "." or "..",
+// kErrorPlantedLink for a link that rule refuses, or what lstat or readlink gave.
 bool ResolveTarget(const std::string& path, PathTarget& target, int& error_number);
+
+// Not an errno value: a link another user made in a sticky world-writable folder.
+constexpr int kErrorPlantedLink = -1;
+// The words for an error number of ResolveTarget.
+std::string ResolveErrorReason(int error_number);
 
 // The folder part of a path: what comes before its last slash ("." for a bare name).
 std::string FolderOf(const std::string& path);
+
+// The absolute path a folder path will name once its missing parts are created as folders:
+// what exists is resolved through its links, "." and ".." then taken as the kernel takes
+// them ("fr/../fr/." and "./fr" are one folder, whether fr exists yet or not). "" when the
+// working folder cannot be found.
+std::string FolderPathAsItWillBe(const std::string& path);
 
 struct FilePlace {
   bool known = false;   // the path, or the folder it would be created in, exists

@@ -68,7 +68,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   return *this;
 }
 
-bool OutputFile::Fail(int error_number) { return Fail(std::strerror(error_number)); }
+bool OutputFile::Fail(int error_number) { return Fail(ResolveErrorReason(error_number)); }
 
 bool OutputFile::Fail(const std::string& reason) {
   if (!failed_) error_ = "cannot write " + path_ + ": " + reason;
@@ -94,6 +94,9 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
   // text ("pipe:[...]") names no file, and a device needs no folder of its own.
   struct stat followed;
   if (stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
+    PathTarget ignored;
+    int error_number = 0;
+    if (!ResolveTarget(path, ignored, error_number) && error_number == kErrorPlantedLink) return Fail(error_number);
     if (access(path.c_str(), W_OK) != 0) return Fail(errno);
     return probe_only || OpenSink(S_ISFIFO(followed.st_mode));
   }
@@ -106,7 +109,7 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
     struct stat status;
     if (fstatat(dir_fd_, target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return Fail(errno);
-      return CreateTemporary(target.name, false, 0);
+      return CreateTemporary(target.name, nullptr);
     }
     if (S_ISLNK(status.st_mode)) {  // it became one since it was resolved: resolve again
       close(dir_fd_);
@@ -121,7 +124,11 @@ bool OutputFile::OpenTarget(const std::string& path, bool probe_only) {
         status.st_uid != geteuid() && folder.st_uid != geteuid()) {
       return Fail("it belongs to another user in a folder with the sticky bit, so it cannot be replaced");
     }
-    return CreateTemporary(target.name, true, status.st_mode & 0777);
+    if (status.st_nlink > 1) {
+      return Fail("it has " + std::to_string(status.st_nlink) +
+                  " names (hard links), which a new file in its place would part, so it is not replaced");
+    }
+    return CreateTemporary(target.name, &status);
   }
   return Fail(ELOOP);
 }
@@ -148,20 +155,33 @@ bool OutputFile::OpenSink(bool fifo) {
   return true;
 }
 
-bool OutputFile::CreateTemporary(const std::string& name, bool keep_mode, uint32_t mode) {
+bool OutputFile::CreateTemporary(const std::string& name, const struct stat* existing) {
   const std::string prefix = "." + name.substr(0, kNameBytesKept) + ".";
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string temporary = prefix + RandomLetters(kRandomLetters) + ".partial";
+    // A crash signal between the creation and the note would leave the temporary behind.
+    const CrashSignalsHeld held;
     const int fd = openat(dir_fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return Fail(errno);
     }
-    if (keep_mode) fchmod(fd, static_cast<mode_t>(mode));
+    const int cleanup_slot = RememberTemporary(dir_fd_, temporary.c_str());
+    if (existing != nullptr) {
+      // The owner and group stay where the user may set them (root: always; others: a group
+      // of theirs, else the temporary keeps the user's own); the permissions after, as a
+      // change of owner clears set-id bits.
+      if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
+          fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        const int group_only = fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+        static_cast<void>(group_only);
+      }
+      fchmod(fd, existing->st_mode & 0777);
+    }
     fd_ = fd;
     name_ = name;
     temporary_ = temporary;
-    cleanup_slot_ = RememberTemporary(dir_fd_, temporary_.c_str());
+    cleanup_slot_ = cleanup_slot;
     return true;
   }
   return Fail(EEXIST);
@@ -180,7 +200,7 @@ bool OutputFile::OpenReserved(const std::string& path, uint64_t device, uint64_t
   if (!S_ISREG(status.st_mode) || status.st_dev != device || status.st_ino != inode) {
     return Fail("it was replaced since its name was reserved");
   }
-  return CreateTemporary(name, true, status.st_mode & 0777);
+  return CreateTemporary(name, &status);
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
@@ -207,6 +227,9 @@ bool OutputFile::Flush() {
       return Fail(errno);
     }
     if (written == 0) return Fail(EIO);
+    // A blocking write comes back short only when a signal broke in: one that stops the run
+    // must not wait for a reader that may never read.
+    if (static_cast<size_t>(written) < buffer_.size() - done && PendingStopStatus() != 0) return Fail(EINTR);
     done += static_cast<size_t>(written);
   }
   buffer_.clear();

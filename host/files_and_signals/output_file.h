@@ -2,9 +2,11 @@
 // was not asked to and leaves no half-written file:
 // - a regular file, new or existing, is written to a temporary created exclusively
 //   (O_EXCL, O_NOFOLLOW) under an unpredictable name in the target's own folder, and renamed
-//   onto the target once complete; a file that exists keeps its permission bits, a new one
-//   gets 0666 less the umask, as any new file;
-// - a symlink is followed: the file it leads to gets the new content, the link stays;
+//   onto the target once complete; a file that exists keeps its permission bits, and its
+//   owner and group where the user may set them; a new one gets 0666 less the umask;
+// - a file with more than one name (hard links) is refused: a new file would part them;
+// - a symlink is followed: the file it leads to gets the new content, the link stays; in a
+//   sticky world-writable folder only one of the user's or of the folder's owner;
 // - an existing device, FIFO or socket is written to directly, so /dev/null and FIFOs work
 //   as sinks (a FIFO is opened as the shell opens one: it waits for its reader);
 // - a folder, a file the user may not write, or one the rename could not replace (another
@@ -16,6 +18,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct stat;
 
 class OutputFile {
  public:
@@ -60,7 +64,8 @@ class OutputFile {
   bool Fail(int error_number);
   bool Fail(const std::string& reason);
   bool OpenSink(bool fifo);
-  bool CreateTemporary(const std::string& name, bool keep_mode, uint32_t mode);
+  // With the existing file's status, the temporary gets its owner, group and permissions.
+  bool CreateTemporary(const std::string& name, const struct stat* existing);
   void CloseAll();
 
   std::string path_;

@@ -1,6 +1,7 @@
 // The PATH search for outside programs (ffmpeg).
 #include "host/files_and_signals/program_path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,7 +16,11 @@ std::string FindOnPath(const std::string& program) {
     std::string candidate = directories.substr(start, end - start);
     if (candidate.empty()) candidate = ".";
     candidate += "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    // As a shell's search does: a folder or a file without execute permission is passed over.
+    struct stat status;
+    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
     start = end + 1;
   }
   return "";

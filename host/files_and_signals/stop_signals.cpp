@@ -2,8 +2,11 @@
 #include "host/files_and_signals/stop_signals.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -14,9 +17,23 @@ namespace {
 
 volatile sig_atomic_t g_stop_status = 0;
 
+constexpr int kChildSlots = 8;
+std::atomic<pid_t> g_children[kChildSlots];
+
+void EndChildren() {
+  for (std::atomic<pid_t>& slot : g_children) {
+    const pid_t pid = slot.exchange(0);
+    if (pid <= 0) continue;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
 void NoteSignal(int signal_number) {
   if (g_stop_status != 0) {
     RemoveRememberedTemporaries();
+    EndChildren();
     _exit(kExitSignalBase + signal_number);
   }
   g_stop_status = kExitSignalBase + signal_number;
@@ -77,6 +94,20 @@ void InstallStopSignalHandlers() {
 }
 
 int PendingStopStatus() { return g_stop_status; }
+
+void RememberChildProcess(pid_t pid) {
+  for (std::atomic<pid_t>& slot : g_children) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, pid)) return;
+  }
+}
+
+void ForgetChildProcess(pid_t pid) {
+  for (std::atomic<pid_t>& slot : g_children) {
+    pid_t expected = pid;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
 
 std::string StopStatusReason(int status) {
   const int signal_number = status - kExitSignalBase;

@@ -3,8 +3,11 @@
 // so that recordings are finished and no temporary file stays. SIGPIPE and SIGXFSZ are
 // ignored: a write to a closed pipe or past the file size limit fails with its reason. A
 // signal ignored when the process started (nohup) stays ignored. A second signal ends the
-// process at once, after removing the temporaries.
+// process at once, after removing the temporaries and killing and reaping the child
+// processes (ffmpeg) remembered here, so none outlives the host.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -12,6 +15,10 @@ void InstallStopSignalHandlers();
 
 // 0 while no signal came, else the exit status for the first one.
 int PendingStopStatus();
+
+// A child process the host waits for; a second signal ends it with SIGKILL and reaps it.
+void RememberChildProcess(pid_t pid);
+void ForgetChildProcess(pid_t pid);
 
 // The words for that status, e.g. "interrupted (SIGINT)".
 std::string StopStatusReason(int status);

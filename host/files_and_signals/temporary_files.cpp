@@ -2,11 +2,11 @@
 #include "host/files_and_signals/temporary_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +22,8 @@ struct Slot {
 };
 
 Slot g_slots[kSlots];
+
+constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 void RemoveAtExit() { RemoveRememberedTemporaries(); }
 
@@ -62,7 +64,7 @@ void InstallTemporaryCleanup() {
   if (installed) return;
   installed = true;
   std::atexit(RemoveAtExit);
-  for (const int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+  for (const int signal_number : kCrashSignals) {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
         (current.sa_flags & SA_SIGINFO) != 0) {
@@ -75,3 +77,12 @@ void InstallTemporaryCleanup() {
     sigaction(signal_number, &action, nullptr);
   }
 }
+
+CrashSignalsHeld::CrashSignalsHeld() {
+  sigset_t crash_signals;
+  sigemptyset(&crash_signals);
+  for (const int signal_number : kCrashSignals) sigaddset(&crash_signals, signal_number);
+  pthread_sigmask(SIG_BLOCK, &crash_signals, &saved_);
+}
+
+CrashSignalsHeld::~CrashSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }

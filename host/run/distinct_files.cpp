@@ -16,7 +16,16 @@ struct RunFile {
   std::string role;  // "--trace t.txt", "standard output"
   FilePlace place;
   FilePlace folder;  // of a named file: where it lies, for the --frames check
+  std::string folder_path;  // the same, as FolderPathAsItWillBe gives it
 };
+
+// Whether `folder` is `frames` or a folder below it (both as FolderPathAsItWillBe gives them).
+bool LiesWithin(const std::string& folder, const std::string& frames) {
+  if (folder.empty() || frames.empty()) return false;
+  if (frames == "/") return true;
+  return folder == frames || (folder.size() > frames.size() && folder.compare(0, frames.size(), frames) == 0 &&
+                              folder[frames.size()] == '/');
+}
 
 bool MayTakeSeveral(const FilePlace& place) {
   return place.exists && place.type != S_IFREG && place.type != S_IFDIR;
@@ -31,21 +40,24 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
     PathTarget target;
     int ignored = 0;
     const std::string folder = ResolveTarget(path, target, ignored) ? target.dir : FolderOf(path);
-    files.push_back({option + " " + path, PlaceOf(path), PlaceOf(folder)});
+    files.push_back({option + " " + path, PlaceOf(path), PlaceOf(folder), FolderPathAsItWillBe(folder)});
   };
   add("--rom-font", options.rom_font_path);
   add("--trace", options.trace_path);
   add("--port-log", options.port_log_path);
+  add("--present-log", options.present_log_path);
   add("--record", options.record_path);
   for (const ScreenshotRequest& request : options.screenshots) add("--screenshot", request.path);
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     const FilePlace place = PlaceOfDescriptor(fd);
     if (place.known && place.type == S_IFREG) {
-      files.push_back({fd == STDOUT_FILENO ? "standard output" : "standard error", place, FilePlace{}});
+      files.push_back({fd == STDOUT_FILENO ? "standard output" : "standard error", place, FilePlace{}, ""});
     }
   }
   const size_t named = files.size();
-  if (!options.frames_dir.empty()) files.push_back({"--frames " + options.frames_dir, PlaceOf(options.frames_dir), {}});
+  if (!options.frames_dir.empty()) {
+    files.push_back({"--frames " + options.frames_dir, PlaceOf(options.frames_dir), {}, ""});
+  }
 
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t j = i + 1; j < files.size(); ++j) {
@@ -59,9 +71,11 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
     }
   }
   if (!options.frames_dir.empty()) {
+    // The folder is created at the start: each name is taken as it will be then.
     const RunFile& frames = files.back();
+    const std::string frames_path = FolderPathAsItWillBe(options.frames_dir);
     for (size_t i = 0; i < named; ++i) {
-      if (!SamePlace(files[i].folder, frames.place)) continue;
+      if (!SamePlace(files[i].folder, frames.place) && !LiesWithin(files[i].folder_path, frames_path)) continue;
       std::fprintf(stderr, "%s: %s lies inside %s, which holds only the frames\n", program.name,
                    files[i].role.c_str(), frames.role.c_str());
       return false;

@@ -2,11 +2,14 @@
 #include "host/run/glyph_table_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "host/files_and_signals/stop_signals.h"
 
 namespace {
 
@@ -18,12 +21,23 @@ std::string KindOfFile(mode_t mode) {
   return "not a regular file";
 }
 
-// Reads up to `size` bytes, as many as the file gives before its end; -1 on an error.
+constexpr int kWriterPollMs = 50;  // how often a pipe whose writer is silent is looked at again
+
+// Reads up to `size` bytes, as many as the file gives before its end; -1 on an error, and
+// with errno EINTR once a stop signal is pending (a pipe's writer may never write).
 ssize_t ReadUpTo(int fd, uint8_t* buffer, size_t size) {
   size_t total = 0;
   while (total < size) {
+    if (PendingStopStatus() != 0) {
+      errno = EINTR;
+      return -1;
+    }
     const ssize_t got = read(fd, buffer + total, size - total);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pollfd readable = {fd, POLLIN, 0};
+      poll(&readable, 1, kWriterPollMs);
+      continue;
+    }
     if (got < 0) return -1;
     if (got == 0) break;
     total += static_cast<size_t>(got);
@@ -60,7 +74,6 @@ bool ReadGlyphTableFile(const std::string& path, GlyphTable& table, std::string&
     close(fd);
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // a pipe's writer may still be writing
   uint8_t buffer[sizeof table.bytes + 1];
   const ssize_t size = ReadUpTo(fd, buffer, sizeof buffer);
   const int read_errno = errno;

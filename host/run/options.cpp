@@ -352,6 +352,9 @@ std::vector<OptionRow> OptionTable() {
             "(default capture)"),
       Flag("--pause-on-focus-loss", &O::pause_on_focus_loss,
            "Window: pause while the window does not have the keyboard focus"),
+      Value("--present-log", "FILE", Name(&O::present_log_path),
+            "Window: write one line per presentation: wall-clock ns since the window opened and the number of "
+            "the refresh shown (as in --trace)"),
   };
 }
 
@@ -453,6 +456,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!ReadGiven(rows[i], *parsed[i], options, error)) return fail(error);
+  }
+  if (options.headless && !options.present_log_path.empty()) {
+    return fail("--present-log is for the window: a headless run presents nothing");
   }
   return result;
 }

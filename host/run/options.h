@@ -39,6 +39,7 @@ struct HostOptions {
   int window_scale = 3;                  // --window-scale: initial size in multiples of 320x240
   std::string capture_dir = "capture";   // --capture-dir: where Ctrl+F5 and Ctrl+F6 write
   bool pause_on_focus_loss = false;      // --pause-on-focus-loss
+  std::string present_log_path;          // --present-log
 };
 
 // The emulated machine that the options choose: --machine, then --cycles and --video-bus.

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 
+#include "host/capture/recording.h"
 #include "host/run/distinct_files.h"
 #include "host/shared/exit_status.h"
 #include "host/run/glyph_table_file.h"
+#include "host/run/run_steps.h"
 #include "host/shared/standard_streams.h"
 #include "host/files_and_signals/stop_signals.h"
 
@@ -17,10 +19,16 @@ int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& host
   int status = 0;
   if (!ParseHostOptions(argc, argv, program, options, &status)) return status;
   if (!CheckDistinctFiles(options, program)) return kExitUsage;
+  if (const std::string problem = RecordSizeProblem(options.record_path, options.video_width, options.video_height);
+      !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program.name, problem.c_str());
+    return kExitUsage;
+  }
   GlyphTable rom_font{};
   if (!options.rom_font_path.empty()) {
     std::string error;
     if (!ReadGlyphTableFile(options.rom_font_path, rom_font, error)) {
+      if (PendingStopStatus() != 0) return OpeningFailedStatus(program);  // a writer that never wrote
       std::fprintf(stderr, "%s: --rom-font: %s\n", program.name, error.c_str());
       return kExitUsage;
     }

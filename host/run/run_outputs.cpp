@@ -13,7 +13,7 @@
 #include "host/shared/exit_status.h"
 #include "host/run/run_steps.h"
 #include "host/files_and_signals/stop_signals.h"
-#include "pc/model/vga.h"
+#include "pc/model/machine.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void RunOutputs::OnRefresh(const Frame& frame) {
     Fail(error);
   }
   // A refresh shows its picture until the next one.
-  const uint64_t shown_until_ns = g_vga.next_refresh_ns;
+  const uint64_t shown_until_ns = NextRefreshTimeNs();
   for (size_t i = 0; i < pending_screenshots_.size();) {
     if (pending_screenshots_[i].time_ns >= shown_until_ns) {
       ++i;

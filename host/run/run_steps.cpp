@@ -40,6 +40,10 @@ int RunStatus(const RunResult& result, bool outputs_written, const ProgramInfo& 
     outputs_written = false;
   }
   if (result.end == RunEnd::kStopped) return result.status;
+  if (const int status = PendingStopStatus(); status != 0) {  // it came while the outputs were completed
+    std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status).c_str());
+    return status;
+  }
   if (!outputs_written) return kExitOutputFailed;
   if (result.end == RunEnd::kTimeLimit) {
     std::fprintf(stderr, "%s: the program did not end within %.3f s of emulated time\n", program.name,

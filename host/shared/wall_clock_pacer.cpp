@@ -6,6 +6,11 @@ void WallClockPacer::Anchor(uint64_t emulated_ns, uint64_t wall_ns) {
   anchor_wall_ns_ = wall_ns;
 }
 
+uint64_t WallClockPacer::DueWallNs(uint64_t emulated_ns) const {
+  if (emulated_ns < anchor_emulated_ns_) return anchor_wall_ns_;
+  return anchor_wall_ns_ + (emulated_ns - anchor_emulated_ns_);
+}
+
 uint64_t WallClockPacer::WaitNs(uint64_t emulated_ns, uint64_t wall_ns) {
   if (emulated_ns < anchor_emulated_ns_) {  // a clock that went back: start over here
     Anchor(emulated_ns, wall_ns);

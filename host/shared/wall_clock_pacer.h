@@ -13,6 +13,8 @@ class WallClockPacer {
   // How long to wait before showing the refresh at `emulated_ns` when the wall clock reads
   // `wall_ns`; re-anchors there when the emulation has fallen too far behind.
   uint64_t WaitNs(uint64_t emulated_ns, uint64_t wall_ns);
+  // The wall-clock time at which emulated `emulated_ns` is due (not before the anchor).
+  uint64_t DueWallNs(uint64_t emulated_ns) const;
 
  private:
   uint64_t anchor_emulated_ns_ = 0;

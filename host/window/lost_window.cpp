@@ -16,6 +16,7 @@ XErrorHandler g_previous = nullptr;
 // Errors SDL's drawing met (the window, or the drawables it draws through, are gone).
 volatile bool g_suspect = false;
 bool g_lost = false;
+volatile bool g_connection_lost = false;
 
 int OnXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow || error->error_code == BadDrawable) {
@@ -24,6 +25,15 @@ int OnXError(Display* display, XErrorEvent* error) {
   }
   return g_previous != nullptr ? g_previous(display, error) : 0;
 }
+
+// Xlib calls these when the connection breaks: the first instead of its message, the second
+// instead of exit(). Once they return, Xlib marks the connection dead and its calls do nothing.
+int OnXConnectionLost(Display*) {
+  g_connection_lost = true;
+  return 0;
+}
+
+void OnXConnectionLostExit(Display*, void*) { g_connection_lost = true; }
 #endif
 
 }  // namespace
@@ -37,6 +47,8 @@ void WatchForLostWindow(SDL_Window* window) {
   g_window = info.info.x11.window;
   XErrorHandler previous = XSetErrorHandler(OnXError);
   if (previous != OnXError) g_previous = previous;
+  XSetIOErrorHandler(OnXConnectionLost);
+  XSetIOErrorExitHandler(g_display, OnXConnectionLostExit, nullptr);
 #else
   (void)window;
 #endif
@@ -44,6 +56,7 @@ void WatchForLostWindow(SDL_Window* window) {
 
 bool WindowWasLost() {
 #ifdef VKR_HAVE_X11
+  if (g_connection_lost) return true;
   if (g_lost || !g_suspect || g_display == nullptr) return g_lost;
   g_suspect = false;
   XWindowAttributes attributes;
@@ -54,9 +67,17 @@ bool WindowWasLost() {
 #endif
 }
 
+bool XServerWasLost() {
+#ifdef VKR_HAVE_X11
+  return g_connection_lost;
+#else
+  return false;
+#endif
+}
+
 void StopWatchingWindow() {
 #ifdef VKR_HAVE_X11
-  if (g_display != nullptr) XSync(g_display, False);
+  if (g_display != nullptr && !g_connection_lost) XSync(g_display, False);
   g_display = nullptr;
   g_window = 0;
 #endif

@@ -2,12 +2,15 @@
 #include "host/window/window_display.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/window/lost_window.h"
+#include "host/window/scaled_picture.h"
 #include "host/window/window_geometry.h"
 
 namespace {
@@ -16,6 +19,43 @@ namespace {
 uint32_t EightBitLevel(uint8_t six_bit) {
   const uint32_t level = six_bit & 0x3F;
   return (level << 2) | (level >> 4);
+}
+
+uint64_t SteadyClockNs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// The renderer's preferred 32-bit format with 8-bit red, green and blue, else ARGB8888
+// (which every renderer takes, converting where it must).
+uint32_t NativeTextureFormat(const SDL_RendererInfo& info) {
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    const uint32_t format = info.texture_formats[i];
+    if (SDL_ISPIXELFORMAT_PACKED(format) && SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == 4) {
+      return format;
+    }
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888 ||
+        format == SDL_PIXELFORMAT_RGBA8888 || format == SDL_PIXELFORMAT_BGRA8888) {
+      return format;
+    }
+  }
+  return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// GL done on the CPU (Mesa's llvmpipe, softpipe or swrast, as under Xvfb and on many
+// virtual machines and remote desktops): its scaling costs more than the host's own.
+bool IsSoftwareGl(const SDL_RendererInfo& info) {
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (std::strstr(name, software) != nullptr) return true;
+  }
+  return false;
 }
 
 // Without a real display SDL settles on a driver that shows nothing; a run nobody can see
@@ -63,24 +103,59 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (window_ == nullptr) return Fail();
   WatchForLostWindow(window_);
-  // No vsync: presenting must not hold the emulation to the monitor's rate.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Vsync where the renderer has it: the host presents only when the emulation need not run
+  // before the display frame comes, so the wait never holds the emulation back.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) return Fail();
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return Fail();
+  // GL in software gives way to SDL's software renderer drawing straight into the window's
+  // shared-memory image (not into a GL texture again), unless a renderer was asked for.
+  // Those updates do not wait for the display: the host keeps the display's time.
+  bool display_paced = true;
+  if (IsSoftwareGl(info) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) return Fail();
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return Fail();
+    display_paced = false;
+  }
+  vsync_ = display_paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  scale_on_cpu_ = std::strcmp(info.name, "software") == 0;
+  texture_format_ = NativeTextureFormat(info);
+  // SDL's software renderer copies a texture in the window's own format without converting.
+  const uint32_t window_format = SDL_GetWindowPixelFormat(window_);
+  if (scale_on_cpu_ && SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(window_format)) {
+    texture_format_ = window_format;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  opened_present_ns_ = SteadyClockNs();
   return true;
 }
 
-bool WindowDisplay::MatchTextureTo(const Frame& frame) {
-  if (texture_ != nullptr && texture_width_ == frame.width && texture_height_ == frame.height) return true;
+int WindowDisplay::RefreshRate() const {
+  if (window_ == nullptr) return 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+bool WindowDisplay::MatchTextureTo(int width, int height) {
+  if (texture_ != nullptr && texture_width_ == width && texture_height_ == height) return true;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+  texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (texture_ == nullptr) return Fail();
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  texture_width_ = frame.width;
-  texture_height_ = frame.height;
+  // Every pixel is opaque: blending would only cost time.
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  texture_width_ = width;
+  texture_height_ = height;
   return true;
 }
 
@@ -90,34 +165,43 @@ bool WindowDisplay::IsOnShow(const Frame& frame) const {
          std::memcmp(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height) == 0;
 }
 
-bool WindowDisplay::Show(const Frame& frame, bool integer_scaling) {
+bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* presented) {
+  if (presented != nullptr) *presented = false;
   if (frame.width == 0 || frame.height == 0) return true;
   // A still picture costs nothing to keep: drawing it again would only burn host time.
   if (IsOnShow(frame)) return true;
-  if (!MatchTextureTo(frame)) return false;
-  uint32_t colors[256];
-  for (int i = 0; i < 256; ++i) {
-    colors[i] = 0xFF000000u | EightBitLevel(frame.dac[i * 3]) << 16 | EightBitLevel(frame.dac[i * 3 + 1]) << 8 |
-                EightBitLevel(frame.dac[i * 3 + 2]);
-  }
-  void* locked = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
-  for (int y = 0; y < frame.height; ++y) {
-    const uint8_t* source = frame.pixels + y * frame.width;
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + y * pitch);
-    for (int x = 0; x < frame.width; ++x) row[x] = colors[source[x]];
-  }
-  SDL_UnlockTexture(texture_);
-
   int output_width = 0;
   int output_height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) return Fail();
   const ViewportRect viewport =
       FitFrameToOutput(output_width, output_height, frame.width, frame.height, integer_scaling);
+  if (viewport.width <= 0 || viewport.height <= 0) return true;
+  // Scaled on the CPU, the picture is uploaded at its size on the screen and copied as it is.
+  if (!(scale_on_cpu_ ? MatchTextureTo(viewport.width, viewport.height) : MatchTextureTo(frame.width, frame.height))) {
+    return false;
+  }
+  SDL_PixelFormat* format = SDL_AllocFormat(texture_format_);
+  if (format == nullptr) return Fail();
+  uint32_t colors[256];
+  for (int i = 0; i < 256; ++i) {
+    colors[i] = SDL_MapRGBA(format, static_cast<Uint8>(EightBitLevel(frame.dac[i * 3])),
+                            static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 1])),
+                            static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 2])), 255);
+  }
+  SDL_FreeFormat(format);
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
+  WriteScaledPicture(frame.pixels, frame.width, frame.height, colors, static_cast<uint8_t*>(locked), texture_width_,
+                     texture_height_, pitch);
+  SDL_UnlockTexture(texture_);
+
   const SDL_Rect destination = {viewport.x, viewport.y, viewport.width, viewport.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // The black bars need drawing only where the picture leaves some of the window uncovered.
+  if (viewport.x > 0 || viewport.y > 0 || viewport.width < output_width || viewport.height < output_height) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   SDL_RenderPresent(renderer_);
   shown_->width = frame.width;
@@ -125,6 +209,7 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling) {
   std::memcpy(shown_->dac, frame.dac, sizeof frame.dac);
   std::memcpy(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height);
   shown_valid_ = true;
+  if (presented != nullptr) *presented = true;
   return true;
 }
 
@@ -141,6 +226,14 @@ void WindowDisplay::SetTitle(const std::string& title) {
 }
 
 void WindowDisplay::Close() {
+  // Without an X server, destroying the window would wait forever for its unmapping: the
+  // process ends soon, and the system takes back what is left.
+  if (XServerWasLost()) {
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    video_started_ = false;
+  }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

@@ -4,6 +4,7 @@
 #include <SDL_render.h>
 #include <SDL_video.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,8 +21,19 @@ class WindowDisplay {
   // where the display's usable area is smaller; false with the reason in Error().
   bool Open(const char* title, int window_scale, bool fullscreen);
   // Shows the frame 4:3 in the window; false with the reason in Error(). A frame equal to
-  // the one on show is not drawn again unless the window changed since.
-  bool Show(const Frame& frame, bool integer_scaling);
+  // the one on show is not drawn again unless the window changed since (`*presented` says
+  // whether it was). With vsync the present returns at the display frame that shows it.
+  bool Show(const Frame& frame, bool integer_scaling, bool* presented = nullptr);
+  // Whether presents wait for the display's frame (else the host keeps time for them).
+  bool HasVsync() const { return vsync_; }
+  // Presents were seen not to wait for the display after all.
+  void DropVsync() { vsync_ = false; }
+  // The display's refresh rate in Hz, 0 where the system does not say.
+  int RefreshRate() const;
+  // The steady-clock time (ns) the first present, made on opening, returned.
+  uint64_t OpenedPresentNs() const { return opened_present_ns_; }
+  // Whether Show would leave the window as it is: the frame is on show and the window unchanged.
+  bool IsOnShow(const Frame& frame) const;
   // The window was resized, exposed or restored: the next Show draws.
   void Invalidate() { shown_valid_ = false; }
   void ToggleFullscreen();
@@ -32,13 +44,18 @@ class WindowDisplay {
 
  private:
   bool Fail();  // keeps SDL's reason, then false
-  bool MatchTextureTo(const Frame& frame);
-  bool IsOnShow(const Frame& frame) const;
+  bool MatchTextureTo(int width, int height);
 
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  uint32_t texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // the renderer's own, so uploads need no conversion
+  bool vsync_ = false;
+  // Where the renderer itself runs on the CPU (SDL's software renderer, or GL done in
+  // software) the host scales in its own palette pass: one write a screen pixel.
+  bool scale_on_cpu_ = false;
+  uint64_t opened_present_ns_ = 0;
   int texture_width_ = 0;
   int texture_height_ = 0;
   std::string title_;

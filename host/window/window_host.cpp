@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,20 +20,26 @@
 #include "host/run/run_outputs.h"
 #include "host/run/run_steps.h"
 #include "host/shared/standard_streams.h"
+#include "host/files_and_signals/stop_signals.h"
 #include "host/window/lost_window.h"
 #include "host/window/window_capture.h"
 #include "host/window/window_display.h"
 #include "host/window/window_hotkeys.h"
 #include "host/window/window_keyboard.h"
 #include "host/shared/wall_clock_pacer.h"
+#include "host/window/present_schedule.h"
 #include "host/window/window_title.h"
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 
 namespace {
 
 // While paused, the host sleeps in SDL's event wait at most this long before it looks at
 // the stop signals and the title again.
 constexpr int kPausedWaitMs = 100;
+
+// A vsync'd present that returns this many times in a row well before its display frame
+// does not wait for the display.
+constexpr int kEarlyPresentsForNoVsync = 3;
 
 uint64_t WallClockNs() {
   return static_cast<uint64_t>(
@@ -48,16 +55,18 @@ std::string BaseName(const std::string& path) {
 class WindowMachineHost final : public MachineHost {
  public:
   WindowMachineHost(const HostOptions& options, const ProgramInfo& program, WindowDisplay& display,
-                    RunOutputs& outputs)
+                    RunOutputs& outputs, OutputFile& present_log)
       : options_(options),
         program_(program),
         display_(display),
         outputs_(outputs),
+        present_log_(present_log),
         captures_(options.capture_dir, program.name),
         title_(program.name),
+        schedule_(display.RefreshRate(), display.OpenedPresentNs()),
         speed_percent_(options.speed_percent) {}
 
-  void StartPacing() { pacer_.Anchor(g_clock.now_ns, WallClockNs()); }
+  void StartPacing() { pacer_.Anchor(MachineTimeNs(), WallClockNs()); }
 
   void OnRefresh(const Frame& frame) override {
     // Waiting here also keeps a program that busy-polls a port from spinning a host core.
@@ -67,7 +76,7 @@ class WindowMachineHost final : public MachineHost {
     StopOnPendingSignal(program_);
     if (IsPaused()) StayPaused(frame);
     Record(frame);
-    Show(frame);
+    Present(frame);
     UpdateTitle();
   }
 
@@ -86,7 +95,7 @@ class WindowMachineHost final : public MachineHost {
   void HandleEvents(const Frame& frame) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Dispatch(event, frame);
-    if (WindowWasLost()) StopForClosedWindow();
+    if (WindowWasLost()) StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
   }
 
   void Dispatch(const SDL_Event& event, const Frame& frame) {
@@ -169,7 +178,9 @@ class WindowMachineHost final : public MachineHost {
   // window still answers (redraws, keys, closing) and the host sleeps in the event wait.
   void StayPaused(const Frame& frame) {
     while (IsPaused()) {
-      Show(frame);
+      bool presented = false;
+      Show(frame, &presented);  // the refresh the pause began at, and again when the window needs it
+      if (presented) LogPresentation(WallClockNs(), frame.number);
       UpdateTitle();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, kPausedWaitMs) != 0) {
@@ -273,17 +284,67 @@ class WindowMachineHost final : public MachineHost {
     outputs_.OnRefresh(frame);
   }
 
-  void Show(const Frame& frame) {
-    if (!display_.Show(frame, options_.integer_scaling)) {
+  void Show(const Frame& frame, bool* presented = nullptr) {
+    if (!display_.Show(frame, options_.integer_scaling, presented)) {
       std::fprintf(stderr, "%s: cannot show the display: %s\n", program_.name, display_.Error().c_str());
       StopMachine(kExitNoDisplay);
     }
   }
 
+  // The display frame that comes before the next refresh is due shows this refresh; one that
+  // a newer refresh replaces before the display's next frame is never drawn. The emulation
+  // has nothing to do until the next refresh is due, so a present that waits for the
+  // display's frame never holds it back.
+  void Present(const Frame& frame) {
+    const std::optional<uint64_t> display_frame_ns =
+        schedule_.DisplayFrameFor(pacer_.DueWallNs(frame.time_ns), pacer_.DueWallNs(NextRefreshTimeNs()));
+    if (!display_frame_ns || display_.IsOnShow(frame)) return;
+    // A vsync'd present waits for the frame itself; without vsync the host keeps its time.
+    SleepUntil(display_.HasVsync() ? schedule_.PresentStartNs(*display_frame_ns) : *display_frame_ns);
+    bool presented = false;
+    Show(frame, &presented);
+    if (!presented) return;
+    const uint64_t shown_ns = WallClockNs();
+    schedule_.Observe(display_.HasVsync() && WaitedForDisplay(shown_ns, *display_frame_ns) ? shown_ns
+                                                                                           : *display_frame_ns);
+    LogPresentation(shown_ns, frame.number);
+  }
+
+  // Whether a vsync'd present returned near the display frame it was started for. A driver
+  // whose presents keep returning well before it does not wait, whatever it says: from then
+  // on the host keeps the display's time.
+  bool WaitedForDisplay(uint64_t returned_ns, uint64_t frame_ns) {
+    if (returned_ns + static_cast<uint64_t>(schedule_.period_ns() / 8) >= frame_ns) {
+      early_presents_ = 0;
+      return true;
+    }
+    if (++early_presents_ >= kEarlyPresentsForNoVsync) display_.DropVsync();
+    return false;
+  }
+
+  static void SleepUntil(uint64_t wall_ns) {
+    const uint64_t now_ns = WallClockNs();
+    if (wall_ns > now_ns) std::this_thread::sleep_for(std::chrono::nanoseconds(wall_ns - now_ns));
+  }
+
+  void LogPresentation(uint64_t shown_ns, uint64_t refresh_number) {
+    if (!present_log_.is_open()) return;
+    char line[48];
+    const int length = std::snprintf(line, sizeof line, "%llu %llu\n",
+                                     static_cast<unsigned long long>(shown_ns - display_.OpenedPresentNs()),
+                                     static_cast<unsigned long long>(refresh_number));
+    if (!present_log_.Write(line, static_cast<size_t>(length)) || !present_log_.Flush()) {
+      present_log_.Discard();
+      StopOnPendingSignal(program_);
+      std::fprintf(stderr, "%s: %s\n", program_.name, present_log_.error().c_str());
+      StopMachine(kExitOutputFailed);
+    }
+  }
+
   void UpdateTitle() { display_.SetTitle(title_.Text(WallClockNs())); }
 
-  [[noreturn]] void StopForClosedWindow() {
-    std::fprintf(stderr, "%s: window closed; the program was stopped\n", program_.name);
+  [[noreturn]] void StopForClosedWindow(const char* what = "window closed") {
+    std::fprintf(stderr, "%s: %s; the program was stopped\n", program_.name, what);
     StopMachine(kExitWindowClosed);
   }
 
@@ -291,12 +352,15 @@ class WindowMachineHost final : public MachineHost {
   const ProgramInfo& program_;
   WindowDisplay& display_;
   RunOutputs& outputs_;  // --trace, --port-log, --frames, --screenshot, --record
+  OutputFile& present_log_;  // --present-log
   CaptureFolder captures_;
   std::unique_ptr<Recorder> gif_;  // Ctrl+F6
   CaptureNames gif_names_;
   WindowTitle title_;
   WindowKeyboard keyboard_;
   WallClockPacer pacer_;
+  PresentSchedule schedule_;
+  int early_presents_ = 0;
   uint32_t speed_percent_;
   bool paused_by_key_ = false;
   bool paused_for_focus_ = false;
@@ -308,6 +372,11 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   // An output that cannot be written fails before the window opens.
   RunOutputs outputs(options, program);
   if (!outputs.Open()) return OpeningFailedStatus(program);
+  OutputFile present_log;
+  if (!options.present_log_path.empty() && !present_log.Open(options.present_log_path)) {
+    if (PendingStopStatus() == 0) std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
+    return OpeningFailedStatus(program);
+  }
   WindowDisplay display;
   if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
@@ -316,13 +385,17 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   MachineConfig run_config = config;
   if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
 
-  WindowMachineHost host(options, program, display, outputs);
+  WindowMachineHost host(options, program, display, outputs, present_log);
   PowerOn(run_config, &host);
   if (!ScheduleKeyScript(options, program)) return kExitUsage;
   host.StartPacing();
   const RunResult result = RunProgram(program.main);
   display.Close();  // at once: the program has ended
   host.EndGifRecording(result.time_ns);
-  const bool written = outputs.Finish(result);
+  bool written = outputs.Finish(result);
+  if (present_log.is_open() && !present_log.Commit()) {
+    std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
+    written = false;
+  }
   return RunStatus(result, written, program, run_config.time_limit_ns);
 }

@@ -1,23 +1,26 @@
-// The one emulated clock, in nanoseconds since power-on. It advances only by what the
-// program spends: the CPU cycles of its work (pc/model/cycle_costs.h) at the machine's cycles
-// per millisecond, the bus time of its stores to video memory, and waiting for a key.
-// Nothing in the model reads the wall clock.
+// The one emulated clock, in nanoseconds since power-on, and the schedule of device events.
+// It advances only by what the program spends: the CPU cycles of its work (pc/model/
+// cycle_costs.h) at the machine's cycles per millisecond, the bus time of its stores to video
+// memory, and waiting for a key. Nothing in the model reads the wall clock.
 //
-// Cycles are added up in an integer and turned into time lazily: before anything that can be
-// observed (a port access, a video memory store, a BIOS or DOS call) and as soon as they
-// reach the next device event, so refreshes, key events and the time limit come on time (the
-// renderer's pixel loop, which touches no device, leaves them to its next device access: see
-// DueEvents in pc/model/cycle_costs.h). The conversion keeps its remainder, so time never
-// drifts from the cycles spent.
+// Cycles are added up in an integer and turned into time lazily: the clock only counts and
+// converts, and keeps for each device the time of its next event; the machine settles the
+// pending cycles before anything that can be observed and runs the events that fall due
+// (pc/model/machine_time.h). The conversion keeps its remainder, so time never drifts from
+// the cycles spent.
 #pragma once
 
 #include <cstdint>
 
 constexpr uint64_t kNsPer100Ms = 100000000;
 
+// The devices that schedule events of their own.
+enum class EventSource : uint8_t { kRefresh, kKeyboard, kTimeLimit, kCount };
+
 struct ClockState {
   uint64_t now_ns = 0;
-  uint64_t next_event_ns = UINT64_MAX;  // the earliest scheduled device event
+  uint64_t next_event_ns = UINT64_MAX;  // the earliest of event_ns
+  uint64_t event_ns[static_cast<int>(EventSource::kCount)] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
   // The cycles the CPU may still spend before the next device event is due (it is due once
   // this goes below 0), counted down from an allowance: the cycles spent since now_ns and not
   // yet turned into time are cycle_allowance - cycles_left.
@@ -37,50 +40,27 @@ struct ClockState {
   uint32_t port_write_cycles = 43;
 };
 
-extern ClockState g_clock;
+// Sets when a device's next event is due (UINT64_MAX: none).
+void ClockSchedule(ClockState& clock, EventSource source, uint64_t time_ns);
+// Recomputes the cycles left before the next event, after now_ns or the schedule changed.
+void ClockUpdateCyclesToEvent(ClockState& clock);
 
-// The machine's CPU speed (cycles a millisecond, as DOSBox's cycles=fixed N), the bus time
-// of a byte stored to video memory in picoseconds, and the speed of both in percent.
-void SetMachineSpeed(uint32_t cycles_per_ms, uint32_t video_store_ps, uint32_t percent);
-// Changes the speed alone; costs shrink as the speed grows.
-void SetMachineSpeedPercent(uint32_t percent);
+// The CPU speed (cycles a millisecond, as DOSBox's cycles=fixed N), the bus time of a byte
+// stored to video memory in picoseconds, and the speed of both in percent. Only with no
+// cycles pending: the new rate applies from now_ns.
+void ClockSetSpeed(ClockState& clock, uint32_t cycles_per_ms, uint32_t video_store_ps, uint32_t percent);
+void ClockSetSpeedPercent(ClockState& clock, uint32_t percent);
 
-// Turns the pending cycles into time, running the device events on the way: afterwards
-// now_ns is the exact time (but for a fraction of a nanosecond).
-__attribute__((cold)) void SettleCycles();
-
-// The CPU's work: the hot path of every platform call.
-__attribute__((always_inline)) inline void SpendCycles(uint64_t cycles) {
-  g_clock.cycles_left -= static_cast<int64_t>(cycles);
-  if (__builtin_expect(g_clock.cycles_left < 0, 0)) SettleCycles();
+// The cycles spent and not yet turned into time.
+inline uint64_t ClockPendingCycles(const ClockState& clock) {
+  return static_cast<uint64_t>(clock.cycle_allowance - clock.cycles_left);
 }
+// Takes the pending cycles off the count and returns the time they take (the fraction of a
+// nanosecond kept for the next conversion). now_ns stays where it is.
+uint64_t ClockTakePendingNs(ClockState& clock);
+// The bus time of `bytes` stored to video memory, the fraction kept for the next charge.
+uint64_t ClockTakeVideoBusNs(ClockState& clock, uint64_t bytes);
 
-// The CPU's work in conventional memory inside a routine that soon touches a device: the
-// events that fall due meanwhile run at that access (the next SpendCycles, SettleCycles or
-// NowNs), at their own times.
-__attribute__((always_inline)) inline void SpendCyclesLeavingEvents(uint64_t cycles) {
-  g_clock.cycles_left -= static_cast<int64_t>(cycles);
-}
-
-// The exact time now, the pending cycles included.
-inline uint64_t NowNs() {
-  SettleCycles();
-  return g_clock.now_ns;
-}
-
-// Runs every device event up to `target_ns`, then sets the clock there.
-void AdvanceClockTo(uint64_t target_ns);
-void SpendNs(uint64_t ns);
-
-// Bus time of `bytes` stored to video memory.
-void SpendVideoBus(uint64_t bytes);
-
-// How many steps of `cycles` CPU cycles and `video_bytes` bytes of bus time each, started now,
-// are over by `time_ns`.
-uint64_t StepsDoneBy(uint64_t time_ns, uint32_t cycles, uint32_t video_bytes);
-
-// Sleeps the CPU (as HLT does) until the next device event has run.
-void IdleUntilNextEvent();
-
-// Recomputes g_clock.next_event_ns from the devices; call after scheduling anything.
-void RescheduleEvents();
+// How many steps of `cycles` CPU cycles and `video_bytes` bytes of bus time each, started now
+// with no cycles pending, are over by `time_ns`.
+uint64_t ClockStepsDoneBy(const ClockState& clock, uint64_t time_ns, uint32_t cycles, uint32_t video_bytes);

@@ -22,10 +22,10 @@ CallCost CallCostAt(const char* routine, PlatformCall call) {
     if (slot.routine == routine) return slot.costs[static_cast<int>(call)];
     if (slot.routine != nullptr) continue;
     slot.routine = routine;
-    for (int c = 0; c < static_cast<int>(PlatformCall::kCount); ++c) slot.costs[c] = CostOfCall(routine, PlatformCall(c));
+    for (int c = 0; c < static_cast<int>(PlatformCall::kCount); ++c) slot.costs[c] = RoutineCallCost(routine, PlatformCall(c));
     return slot.costs[static_cast<int>(call)];
   }
-  return CostOfCall(routine, call);  // more routines than the cache holds
+  return RoutineCallCost(routine, call);  // more routines than the cache holds
 }
 
 #endif

@@ -37,8 +37,6 @@ struct DosState {
   uint16_t image_next_segment = kProgramImageSegment;
 };
 
-extern DosState g_dos;
-
 void DosReset(uint32_t conventional_memory_kb);
 void DosShowPrompt(const char* command);
 void DosStartProgram();

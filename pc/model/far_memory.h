@@ -4,27 +4,23 @@
 // fuzzing builds would otherwise call them for every byte.
 #pragma once
 
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/memory.h"
 
-__attribute__((always_inline)) inline void SpendCallCycles(CallCost cost) {
-  if (cost.due_events == DueEvents::kAtNextDeviceAccess) {
-    SpendCyclesLeavingEvents(cost.cycles);
-  } else {
-    SpendCycles(cost.cycles);
-  }
-}
+// Stores above conventional memory, after `cycles` of the CPU: the display first catches up
+// with the beam, then video memory costs bus time; ROM ignores the store.
+void StoreUpperByte(uint32_t address, uint8_t value, uint32_t cycles);
 
 __attribute__((always_inline)) inline uint8_t PeekByte(uint16_t segment, uint16_t offset, CallCost cost) {
-  SpendCallCycles(cost);
-  return g_memory[LinearAddress(segment, offset)];
+  Charge(cost);
+  return g_machine.memory[LinearAddress(segment, offset)];
 }
 
 __attribute__((always_inline)) inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, CallCost cost) {
   const uint32_t address = LinearAddress(segment, offset);
   if (address < kVideoMemoryStart) {
-    SpendCallCycles(cost);
-    g_memory[address] = value;
+    Charge(cost);
+    g_machine.memory[address] = value;
   } else {
     StoreUpperByte(address, value, cost.cycles);
   }

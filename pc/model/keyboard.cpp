@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "pc/model/clock.h"
-
-KeyboardState g_keyboard;
+#include "pc/model/machine.h"
 
 namespace {
 
@@ -131,18 +130,18 @@ bool IsLetter(uint8_t code) {
 }
 
 void BiosStore(uint16_t key) {
-  const int next = (g_keyboard.tail + 1) % kKeyboardBufferSlots;
-  if (next == g_keyboard.head) {  // full: a real BIOS beeps and drops the key
-    ++g_keyboard.keys_dropped;
+  const int next = (g_machine.keyboard.tail + 1) % kKeyboardBufferSlots;
+  if (next == g_machine.keyboard.head) {  // full: a real BIOS beeps and drops the key
+    ++g_machine.keyboard.keys_dropped;
     return;
   }
-  g_keyboard.buffer[g_keyboard.tail] = key;
-  g_keyboard.tail = next;
+  g_machine.keyboard.buffer[g_machine.keyboard.tail] = key;
+  g_machine.keyboard.tail = next;
 }
 
 // The BIOS keyboard interrupt (09h), run for every byte the keyboard sends.
 void BiosKeyboardInterrupt(uint8_t byte) {
-  KeyboardState& k = g_keyboard;
+  KeyboardState& k = g_machine.keyboard;
   if (k.pause_bytes_to_skip > 0) {
     --k.pause_bytes_to_skip;
     return;
@@ -198,8 +197,8 @@ void BiosKeyboardInterrupt(uint8_t byte) {
 
 void Send(const uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) {
-    g_keyboard.port60 = bytes[i];
-    g_keyboard.output_full = true;
+    g_machine.keyboard.port60 = bytes[i];
+    g_machine.keyboard.output_full = true;
     BiosKeyboardInterrupt(bytes[i]);
   }
 }
@@ -207,7 +206,7 @@ void Send(const uint8_t* bytes, int count) {
 bool Repeats(Key key) { return key != Key::kPause && key != Key::kCtrlBreak; }
 
 void Deliver(const KeyEvent& event) {
-  KeyboardState& k = g_keyboard;
+  KeyboardState& k = g_machine.keyboard;
   const int index = static_cast<int>(event.key);
   if (event.key == Key::kNone || index >= static_cast<int>(Key::kCount)) return;
   uint8_t bytes[6];
@@ -268,15 +267,15 @@ const char* KeyName(Key key) { return kKeys[static_cast<int>(key)].name; }
 
 uint8_t KeyboardIn(uint16_t port) {
   if (port == 0x60) {
-    g_keyboard.output_full = false;
-    return g_keyboard.port60;
+    g_machine.keyboard.output_full = false;
+    return g_machine.keyboard.port60;
   }
-  if (port == 0x64) return static_cast<uint8_t>(0x14 | (g_keyboard.output_full ? 0x01 : 0x00));
+  if (port == 0x64) return static_cast<uint8_t>(0x14 | (g_machine.keyboard.output_full ? 0x01 : 0x00));
   return 0xFF;
 }
 
 bool ScheduleKeyEvent(const KeyEvent& event) {
-  KeyboardState& k = g_keyboard;
+  KeyboardState& k = g_machine.keyboard;
   if (k.pending_next == k.pending_count) k.pending_next = k.pending_count = 0;
   if (k.pending_count == kMaxPendingKeyEvents) {
     if (k.pending_next == 0) return false;
@@ -285,7 +284,7 @@ bool ScheduleKeyEvent(const KeyEvent& event) {
     k.pending_next = 0;
   }
   KeyEvent timed = event;
-  if (timed.time_ns < g_clock.now_ns) timed.time_ns = g_clock.now_ns;
+  if (timed.time_ns < g_machine.clock.now_ns) timed.time_ns = g_machine.clock.now_ns;
   int at = k.pending_count;
   while (at > k.pending_next && k.pending[at - 1].time_ns > timed.time_ns) {
     k.pending[at] = k.pending[at - 1];
@@ -293,12 +292,12 @@ bool ScheduleKeyEvent(const KeyEvent& event) {
   }
   k.pending[at] = timed;
   ++k.pending_count;
-  RescheduleEvents();
+  ClockSchedule(g_machine.clock, EventSource::kKeyboard, KeyboardNextEventNs());
   return true;
 }
 
 uint64_t KeyboardNextEventNs() {
-  const KeyboardState& k = g_keyboard;
+  const KeyboardState& k = g_machine.keyboard;
   uint64_t next = k.next_repeat_ns;
   if (k.pending_next < k.pending_count && k.pending[k.pending_next].time_ns < next) {
     next = k.pending[k.pending_next].time_ns;
@@ -307,11 +306,11 @@ uint64_t KeyboardNextEventNs() {
 }
 
 void RunDueKeyboardEvents(uint64_t now_ns) {
-  KeyboardState& k = g_keyboard;
+  KeyboardState& k = g_machine.keyboard;
   for (;;) {
     const bool host_due = k.pending_next < k.pending_count && k.pending[k.pending_next].time_ns <= now_ns;
     const bool repeat_due = k.next_repeat_ns <= now_ns;
-    if (!host_due && !repeat_due) return;
+    if (!host_due && !repeat_due) break;
     if (host_due && (!repeat_due || k.pending[k.pending_next].time_ns <= k.next_repeat_ns)) {
       Deliver(k.pending[k.pending_next++]);
     } else {
@@ -320,15 +319,16 @@ void RunDueKeyboardEvents(uint64_t now_ns) {
       k.next_repeat_ns += kTypematicPeriodNs;
     }
   }
+  ClockSchedule(g_machine.clock, EventSource::kKeyboard, KeyboardNextEventNs());
 }
 
-bool BiosKeyAvailable() { return g_keyboard.head != g_keyboard.tail; }
+bool BiosKeyAvailable() { return g_machine.keyboard.head != g_machine.keyboard.tail; }
 
 uint16_t BiosTakeKey() {
   if (!BiosKeyAvailable()) return 0;
-  const uint16_t key = g_keyboard.buffer[g_keyboard.head];
-  g_keyboard.head = (g_keyboard.head + 1) % kKeyboardBufferSlots;
+  const uint16_t key = g_machine.keyboard.buffer[g_machine.keyboard.head];
+  g_machine.keyboard.head = (g_machine.keyboard.head + 1) % kKeyboardBufferSlots;
   return key;
 }
 
-void BiosFlushKeys() { g_keyboard.head = g_keyboard.tail = 0; }
+void BiosFlushKeys() { g_machine.keyboard.head = g_machine.keyboard.tail = 0; }

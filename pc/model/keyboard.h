@@ -70,14 +70,14 @@ struct KeyboardState {
   int pending_next = 0;
 };
 
-extern KeyboardState g_keyboard;
-
 uint8_t KeyboardIn(uint16_t port);
 
-// Queues a press or release at an emulated time not before now; false when the queue is full.
+// Queues a press or release at an emulated time not before now and schedules it; false when
+// the queue is full.
 bool ScheduleKeyEvent(const KeyEvent& event);
 
 uint64_t KeyboardNextEventNs();
+// Delivers the events due by now_ns and schedules the next.
 void RunDueKeyboardEvents(uint64_t now_ns);
 
 // The BIOS buffer (interrupt 16h).

@@ -4,8 +4,13 @@
 #include <cstdint>
 
 #include "pc/glyph_art.h"
+#include "pc/model/clock.h"
+#include "pc/model/dos_runtime.h"
+#include "pc/model/keyboard.h"
 #include "pc/model/machine_presets.h"
+#include "pc/model/memory.h"
 #include "pc/model/vga.h"
+#include "pc/model/video_bios.h"
 
 struct MachineConfig {
   uint32_t conventional_memory_kb = 640;
@@ -32,6 +37,21 @@ class MachineHost {
     (void)value;
   }
 };
+
+// The emulated PC: every device and what the run was given. There is one (g_machine), which
+// the platform calls act on; PowerOn resets all of it at once.
+struct Machine {
+  uint8_t memory[kMemorySize] = {};  // first: the hot accessors address it with no displacement
+  ClockState clock;
+  VgaState vga;
+  KeyboardState keyboard;
+  VideoBiosState video_bios;
+  DosState dos;
+  MachineHost* host = nullptr;
+  uint64_t time_limit_ns = UINT64_MAX;  // from the program's start
+};
+
+extern Machine g_machine;
 
 enum class RunEnd { kExited, kTimeLimit, kStopped };
 
@@ -61,9 +81,6 @@ RunResult RunProgram(void (*program_main)());
 extern const GlyphTable kBuiltInRomFont;
 extern const GlyphTable8x8 kBuiltInRomFont8x8;
 
-// Hands a console byte to the host (called by the DOS runtime).
-void NotifyHostConsoleOutput(uint8_t character);
-
-// Device events, called by the clock.
-uint64_t NextMachineEventNs();
-void RunDueMachineEvents();
+// What a host may ask between the machine's calls to it.
+uint64_t MachineTimeNs();       // the emulated time, as far as the machine has settled it
+uint64_t NextRefreshTimeNs();   // when the display's next refresh comes

@@ -18,20 +18,11 @@ constexpr uint32_t kRomStart = 0xC0000;
 constexpr uint32_t kRomEnd = 0xC8000;  // exclusive
 constexpr uint16_t kVideoBiosSegment = 0xC000;
 
-extern uint8_t g_memory[kMemorySize];
-
 constexpr uint32_t LinearAddress(uint16_t segment, uint16_t offset) {
   return (static_cast<uint32_t>(segment) << 4) + offset;
 }
 
-// Stores above conventional memory, after `cycles` of the CPU: the display first catches up
-// with the beam, then video memory costs bus time; ROM ignores the store.
-void StoreUpperByte(uint32_t address, uint8_t value, uint32_t cycles);
-
-// Bus time of `bytes` stores to video memory, charged to the emulated clock.
-void ChargeVideoStores(uint32_t bytes);
-
-// Clears all memory and loads the video BIOS ROM (signature, the 8x8 and the 8x16 font).
+// Clears the machine's memory and loads the video BIOS ROM (signature, the 8x8 and the 8x16 font).
 void ResetMemory(const uint8_t* rom_font_8x16, const uint8_t* rom_font_8x8);
 
 // Where the video BIOS keeps its fonts (segment C000h): 2048 bytes of 8x8 glyphs, then

@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "pc/model/clock.h"
+#include "pc/model/machine.h"
 #include "pc/model/memory.h"
-
-VgaState g_vga;
 
 namespace {
 
@@ -32,20 +31,21 @@ constexpr uint64_t FrameDotsOf(const VgaTiming& timing) {
 uint64_t FrameDots() { return FrameDotsOf(CurrentTiming()); }
 
 // Dot clocks of a mode whose clock runs at `khz` since the epoch, at `now_ns`.
-inline uint64_t DotsSinceEpochAt(uint64_t now_ns, uint64_t khz) { return (now_ns - g_vga.epoch_ns) * khz / 1000000; }
+inline uint64_t DotsSinceEpochAt(uint64_t now_ns, uint64_t khz) { return (now_ns - g_machine.vga.epoch_ns) * khz / 1000000; }
 
 // Emulated time at which `dots` dot clocks of the current mode have passed since the epoch.
 uint64_t DotsToNs(uint64_t dots) {
   const uint64_t khz = CurrentTiming().dot_clock_khz;
-  return g_vga.epoch_ns + (dots * 1000000 + khz - 1) / khz;
+  return g_machine.vga.epoch_ns + (dots * 1000000 + khz - 1) / khz;
 }
 
 uint64_t DotsSinceEpoch(uint64_t now_ns) { return DotsSinceEpochAt(now_ns, CurrentTiming().dot_clock_khz); }
 
 void ScheduleRefresh() {
-  const uint64_t refresh_dots = g_vga.frames_since_epoch * FrameDots() +
+  const uint64_t refresh_dots = g_machine.vga.frames_since_epoch * FrameDots() +
                                 static_cast<uint64_t>(kActiveLines) * CurrentTiming().horizontal_total_dots;
-  g_vga.next_refresh_ns = DotsToNs(refresh_dots);
+  g_machine.vga.next_refresh_ns = DotsToNs(refresh_dots);
+  ClockSchedule(g_machine.clock, EventSource::kRefresh, g_machine.vga.next_refresh_ns);
 }
 
 // The status at `now_ns` in a mode of the given timing: every division by a constant, which
@@ -64,37 +64,37 @@ uint8_t StatusAt(uint64_t now_ns) {
 }
 
 uint8_t InputStatus1() {
-  g_vga.attribute_flip_flop_data = false;
-  return g_vga.mode == VideoMode::kGraphics320x200 ? StatusAt<kTiming320x200>(g_clock.now_ns)
-                                                   : StatusAt<kTiming80x25>(g_clock.now_ns);
+  g_machine.vga.attribute_flip_flop_data = false;
+  return g_machine.vga.mode == VideoMode::kGraphics320x200 ? StatusAt<kTiming320x200>(g_machine.clock.now_ns)
+                                                   : StatusAt<kTiming80x25>(g_machine.clock.now_ns);
 }
 
 uint8_t ReadDacData() {
-  const DacEntry& entry = g_vga.dac[g_vga.dac_read_index];
+  const DacEntry& entry = g_machine.vga.dac[g_machine.vga.dac_read_index];
   const uint8_t components[3] = {entry.red, entry.green, entry.blue};
-  const uint8_t value = components[g_vga.dac_read_component];
-  g_vga.dac_last_was_write = false;
-  if (++g_vga.dac_read_component == 3) {
-    g_vga.dac_read_component = 0;
-    ++g_vga.dac_read_index;
+  const uint8_t value = components[g_machine.vga.dac_read_component];
+  g_machine.vga.dac_last_was_write = false;
+  if (++g_machine.vga.dac_read_component == 3) {
+    g_machine.vga.dac_read_component = 0;
+    ++g_machine.vga.dac_read_index;
   }
   return value;
 }
 
 void WriteDacData(uint8_t value) {
-  g_vga.dac_pending[g_vga.dac_write_component] = value & 0x3F;
-  g_vga.dac_last_was_write = true;
-  if (++g_vga.dac_write_component == 3) {
-    g_vga.dac[g_vga.dac_write_index] = {g_vga.dac_pending[0], g_vga.dac_pending[1], g_vga.dac_pending[2]};
-    g_vga.dac_write_component = 0;
-    ++g_vga.dac_write_index;
+  g_machine.vga.dac_pending[g_machine.vga.dac_write_component] = value & 0x3F;
+  g_machine.vga.dac_last_was_write = true;
+  if (++g_machine.vga.dac_write_component == 3) {
+    g_machine.vga.dac[g_machine.vga.dac_write_index] = {g_machine.vga.dac_pending[0], g_machine.vga.dac_pending[1], g_machine.vga.dac_pending[2]};
+    g_machine.vga.dac_write_component = 0;
+    ++g_machine.vga.dac_write_index;
   }
 }
 
 // Mode 13h: lines first..last-1; each row of pixels is taken at the first of its two lines.
 void RenderGraphicsLines(Frame& frame, uint32_t first, uint32_t last) {
-  const uint8_t* video = &g_memory[kGraphicsMemoryStart];
-  const uint8_t mask = g_vga.pel_mask;
+  const uint8_t* video = &g_machine.memory[kGraphicsMemoryStart];
+  const uint8_t mask = g_machine.vga.pel_mask;
   const uint32_t first_row = (first + 1) / 2;
   const uint32_t end_row = (last + 1) / 2;  // the first row not started before line `last`
   if (end_row <= first_row) return;
@@ -129,14 +129,14 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "dots are stored low by
 
 // Mode 03h: lines first..last-1, each the glyph row it shows of its 80 cells.
 void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
-  const bool blink_enabled = (g_vga.attribute[kAttributeModeControl] & kAttributeBlinkEnable) != 0;
-  const bool blink_on = (g_vga.refresh_count / kBlinkHalfPeriodRefreshes) % 2 == 0;
-  const bool cursor_on = (g_vga.refresh_count / kCursorHalfPeriodRefreshes) % 2 == 0;
-  const uint16_t cursor_address = static_cast<uint16_t>(g_vga.crtc[kCrtcCursorHigh] << 8 | g_vga.crtc[kCrtcCursorLow]);
-  const uint8_t cursor_start = g_vga.crtc[kCrtcCursorStart] & 0x1F;
-  const uint8_t cursor_end = g_vga.crtc[kCrtcCursorEnd] & 0x1F;
-  const bool cursor_enabled = (g_vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
-  const uint8_t* text = &g_memory[kTextMemoryStart];
+  const bool blink_enabled = (g_machine.vga.attribute[kAttributeModeControl] & kAttributeBlinkEnable) != 0;
+  const bool blink_on = (g_machine.vga.refresh_count / kBlinkHalfPeriodRefreshes) % 2 == 0;
+  const bool cursor_on = (g_machine.vga.refresh_count / kCursorHalfPeriodRefreshes) % 2 == 0;
+  const uint16_t cursor_address = static_cast<uint16_t>(g_machine.vga.crtc[kCrtcCursorHigh] << 8 | g_machine.vga.crtc[kCrtcCursorLow]);
+  const uint8_t cursor_start = g_machine.vga.crtc[kCrtcCursorStart] & 0x1F;
+  const uint8_t cursor_end = g_machine.vga.crtc[kCrtcCursorEnd] & 0x1F;
+  const bool cursor_enabled = (g_machine.vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
+  const uint8_t* text = &g_machine.memory[kTextMemoryStart];
   // Cell row by cell row, each cell decoded once for the lines of it that are due.
   for (uint32_t top = first / 16 * 16; top < last; top += 16) {
     const uint32_t from = first > top ? first : top;
@@ -147,15 +147,15 @@ void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
       uint8_t foreground = attribute & 0x0F;
       uint8_t background = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
       if (blink_enabled && (attribute & 0x80) && !blink_on) foreground = background;
-      const uint8_t ink = g_vga.attribute[foreground & 0x0F] & 0x3F & g_vga.pel_mask;
-      const uint8_t paper = g_vga.attribute[background & 0x0F] & 0x3F & g_vga.pel_mask;
+      const uint8_t ink = g_machine.vga.attribute[foreground & 0x0F] & 0x3F & g_machine.vga.pel_mask;
+      const uint8_t paper = g_machine.vga.attribute[background & 0x0F] & 0x3F & g_machine.vga.pel_mask;
       const uint64_t ink_bytes = ink * 0x0101010101010101ULL;
       const uint64_t paper_bytes = paper * 0x0101010101010101ULL;
       const bool line_graphics = code >= 0xC0 && code <= 0xDF;
       const bool cursor_here = cursor_enabled && cursor_on && cell == cursor_address;
       for (uint32_t line = from; line < to; ++line) {
         const uint32_t row = line - top;
-        const uint8_t bits = g_vga.text_font[code * 16 + row];
+        const uint8_t bits = g_machine.vga.text_font[code * 16 + row];
         const bool cursor_row = cursor_here && row >= cursor_start && row <= cursor_end;
         uint8_t* out = &frame.pixels[line * 720 + (cell % 80) * 9];
         const uint64_t ink_mask = cursor_row ? ~uint64_t{0} : kGlyphRowMasks.masks[bits];
@@ -168,50 +168,46 @@ void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
 }
 
 void RenderLines(Frame& frame, uint32_t first, uint32_t last) {
-  if (g_vga.mode == VideoMode::kGraphics320x200) {
+  if (g_machine.vga.mode == VideoMode::kGraphics320x200) {
     RenderGraphicsLines(frame, first, last);
   } else {
     RenderTextLines(frame, first, last);
   }
 }
 
-// The frame handed out at the last refresh, and the one the beam is building.
-Frame g_frames[2];
-int g_building = 0;
-
-uint64_t FrameStartDots() { return g_vga.frames_since_epoch * FrameDots(); }
+uint64_t FrameStartDots() { return g_machine.vga.frames_since_epoch * FrameDots(); }
 
 uint64_t LineStartNs(uint32_t line) {
   return DotsToNs(FrameStartDots() + static_cast<uint64_t>(line) * CurrentTiming().horizontal_total_dots);
 }
 
 void ShapeFrame(Frame& frame) {
-  const bool graphics = g_vga.mode == VideoMode::kGraphics320x200;
-  frame.mode = static_cast<uint8_t>(g_vga.mode);
+  const bool graphics = g_machine.vga.mode == VideoMode::kGraphics320x200;
+  frame.mode = static_cast<uint8_t>(g_machine.vga.mode);
   frame.width = graphics ? 320 : 720;
   frame.height = graphics ? 200 : 400;
 }
 
 void CopyDac(Frame& frame) {
   for (int i = 0; i < 256; ++i) {
-    frame.dac[i * 3] = g_vga.dac[i].red;
-    frame.dac[i * 3 + 1] = g_vga.dac[i].green;
-    frame.dac[i * 3 + 2] = g_vga.dac[i].blue;
+    frame.dac[i * 3] = g_machine.vga.dac[i].red;
+    frame.dac[i * 3 + 1] = g_machine.vga.dac[i].green;
+    frame.dac[i * 3 + 2] = g_machine.vga.dac[i].blue;
   }
 }
 
 void StartFrame() {
-  ShapeFrame(g_frames[g_building]);
-  g_vga.lines_built = 0;
-  g_vga.next_line_ns = LineStartNs(0);
-  g_vga.lines_predate_store = false;
+  ShapeFrame(g_machine.vga.frames[g_machine.vga.building]);
+  g_machine.vga.lines_built = 0;
+  g_machine.vga.next_line_ns = LineStartNs(0);
+  g_machine.vga.lines_predate_store = false;
 }
 
 void BuildLines(uint32_t last) {
-  if (last <= g_vga.lines_built) return;
-  RenderLines(g_frames[g_building], g_vga.lines_built, last);
-  g_vga.lines_built = last;
-  g_vga.next_line_ns = last < kActiveLines ? LineStartNs(last) : UINT64_MAX;
+  if (last <= g_machine.vga.lines_built) return;
+  RenderLines(g_machine.vga.frames[g_machine.vga.building], g_machine.vga.lines_built, last);
+  g_machine.vga.lines_built = last;
+  g_machine.vga.next_line_ns = last < kActiveLines ? LineStartNs(last) : UINT64_MAX;
 }
 
 void TextColour(int index, DacEntry& entry) {
@@ -222,10 +218,19 @@ void TextColour(int index, DacEntry& entry) {
   entry = {component(2, 5), component(1, 4), component(0, 3)};
 }
 
+// The lines that the beam has begun by `time_ns`.
+void BuildLinesUpTo(uint64_t time_ns) {
+  const uint64_t start = FrameStartDots();
+  const uint64_t dots = DotsSinceEpoch(time_ns);
+  if (dots < start) return;
+  const uint64_t started = (dots - start) / CurrentTiming().horizontal_total_dots + 1;
+  BuildLines(static_cast<uint32_t>(started < kActiveLines ? started : kActiveLines));
+}
+
 }  // namespace
 
 const VgaTiming& CurrentTiming() {
-  return g_vga.mode == VideoMode::kGraphics320x200 ? kTiming320x200 : kTiming80x25;
+  return g_machine.vga.mode == VideoMode::kGraphics320x200 ? kTiming320x200 : kTiming80x25;
 }
 
 uint64_t FramePeriodNs() { return FrameDots() * 1000000 / CurrentTiming().dot_clock_khz; }
@@ -258,61 +263,69 @@ void DefaultDac(VideoMode mode, DacEntry dac[256]) {
 }
 
 void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16) {
-  g_vga.mode = mode;
-  DefaultDac(mode, g_vga.dac);
-  g_vga.dac_write_index = g_vga.dac_read_index = 0;
-  g_vga.dac_write_component = g_vga.dac_read_component = 0;
-  g_vga.pel_mask = 0xFF;
-  g_vga.attribute_flip_flop_data = false;
-  std::memset(g_vga.attribute, 0, sizeof g_vga.attribute);
-  std::memset(g_vga.crtc, 0, sizeof g_vga.crtc);
+  g_machine.vga.mode = mode;
+  DefaultDac(mode, g_machine.vga.dac);
+  g_machine.vga.dac_write_index = g_machine.vga.dac_read_index = 0;
+  g_machine.vga.dac_write_component = g_machine.vga.dac_read_component = 0;
+  g_machine.vga.pel_mask = 0xFF;
+  g_machine.vga.attribute_flip_flop_data = false;
+  std::memset(g_machine.vga.attribute, 0, sizeof g_machine.vga.attribute);
+  std::memset(g_machine.vga.crtc, 0, sizeof g_machine.vga.crtc);
   if (mode == VideoMode::kText80x25) {
-    std::memcpy(g_vga.attribute, kTextAttributePalette, sizeof kTextAttributePalette);
-    g_vga.attribute[kAttributeModeControl] = 0x0C | kAttributeBlinkEnable;
-    g_vga.crtc[kCrtcCursorStart] = 13;
-    g_vga.crtc[kCrtcCursorEnd] = 14;
-    std::memcpy(g_vga.text_font, rom_font_8x16, sizeof g_vga.text_font);
+    std::memcpy(g_machine.vga.attribute, kTextAttributePalette, sizeof kTextAttributePalette);
+    g_machine.vga.attribute[kAttributeModeControl] = 0x0C | kAttributeBlinkEnable;
+    g_machine.vga.crtc[kCrtcCursorStart] = 13;
+    g_machine.vga.crtc[kCrtcCursorEnd] = 14;
+    std::memcpy(g_machine.vga.text_font, rom_font_8x16, sizeof g_machine.vga.text_font);
   } else {
-    for (uint8_t i = 0; i < 16; ++i) g_vga.attribute[i] = i;
-    g_vga.attribute[kAttributeModeControl] = 0x41;
+    for (uint8_t i = 0; i < 16; ++i) g_machine.vga.attribute[i] = i;
+    g_machine.vga.attribute[kAttributeModeControl] = 0x41;
   }
-  VgaRestartFrame();
 }
 
 void VgaRestartFrame() {
-  SettleCycles();
-  g_vga.epoch_ns = g_clock.now_ns;
-  g_vga.frames_since_epoch = 0;
+  g_machine.vga.epoch_ns = g_machine.clock.now_ns;
+  g_machine.vga.frames_since_epoch = 0;
   ScheduleRefresh();
   StartFrame();  // the frame under way is abandoned: the new timing starts at line 0 now
-  RescheduleEvents();
 }
 
-void VgaBuildLinesUpTo(uint64_t time_ns) {
-  const uint64_t start = FrameStartDots();
-  const uint64_t dots = DotsSinceEpoch(time_ns);
-  if (dots < start) return;
-  const uint64_t started = (dots - start) / CurrentTiming().horizontal_total_dots + 1;
-  BuildLines(static_cast<uint32_t>(started < kActiveLines ? started : kActiveLines));
+void VgaWriteCrtc(uint8_t index, uint8_t value) {
+  VgaCatchUp();
+  if (index < sizeof g_machine.vga.crtc) g_machine.vga.crtc[index] = value;
 }
+
+void VgaCatchUpTo(uint64_t time_ns) {
+  if (time_ns >= g_machine.vga.next_line_ns) BuildLinesUpTo(time_ns);
+}
+
+void VgaCatchUp() { VgaCatchUpTo(g_machine.clock.now_ns); }
+
+void VgaBeforeVideoStore() {
+  VgaCatchUp();
+  if (g_machine.vga.lines_built > 0) g_machine.vga.lines_predate_store = true;
+}
+
+uint64_t VgaNextLineNs() { return g_machine.vga.next_line_ns; }
+
 
 const Frame& VgaRefresh() {
   BuildLines(kActiveLines);
-  Frame& frame = g_frames[g_building];
-  frame.number = g_vga.refresh_count;
-  frame.time_ns = g_clock.now_ns;
+  Frame& frame = g_machine.vga.frames[g_machine.vga.building];
+  frame.number = g_machine.vga.refresh_count;
+  frame.time_ns = g_machine.clock.now_ns;
   CopyDac(frame);
-  ++g_vga.refresh_count;
-  ++g_vga.frames_since_epoch;
+  ++g_machine.vga.refresh_count;
+  ++g_machine.vga.frames_since_epoch;
   ScheduleRefresh();
-  g_building = 1 - g_building;
+  g_machine.vga.building = 1 - g_machine.vga.building;
   StartFrame();
   return frame;
 }
 
 void VgaRenderPicture(Frame& frame) {
-  frame.number = g_vga.refresh_count;
-  frame.time_ns = g_clock.now_ns;
+  frame.number = g_machine.vga.refresh_count;
+  frame.time_ns = g_machine.clock.now_ns;
   ShapeFrame(frame);
   RenderLines(frame, 0, kActiveLines);
   CopyDac(frame);
@@ -321,19 +334,19 @@ void VgaRenderPicture(Frame& frame) {
 uint8_t VgaIn(uint16_t port) {
   switch (port) {
     case 0x3C1:
-      return g_vga.attribute_index < sizeof g_vga.attribute ? g_vga.attribute[g_vga.attribute_index] : 0;
+      return g_machine.vga.attribute_index < sizeof g_machine.vga.attribute ? g_machine.vga.attribute[g_machine.vga.attribute_index] : 0;
     case 0x3C6:
-      return g_vga.pel_mask;
+      return g_machine.vga.pel_mask;
     case 0x3C7:
-      return g_vga.dac_last_was_write ? 0x00 : 0x03;
+      return g_machine.vga.dac_last_was_write ? 0x00 : 0x03;
     case 0x3C8:
-      return g_vga.dac_write_index;
+      return g_machine.vga.dac_write_index;
     case 0x3C9:
       return ReadDacData();
     case 0x3D4:
-      return g_vga.crtc_index;
+      return g_machine.vga.crtc_index;
     case 0x3D5:
-      return g_vga.crtc_index < sizeof g_vga.crtc ? g_vga.crtc[g_vga.crtc_index] : 0xFF;
+      return g_machine.vga.crtc_index < sizeof g_machine.vga.crtc ? g_machine.vga.crtc[g_machine.vga.crtc_index] : 0xFF;
     case 0x3DA:
       return InputStatus1();
     default:
@@ -346,34 +359,34 @@ void VgaOut(uint16_t port, uint8_t value) {
   if (port != 0x3C7 && port != 0x3C8 && port != 0x3C9) VgaCatchUp();
   switch (port) {
     case 0x3C0:
-      if (!g_vga.attribute_flip_flop_data) {
-        g_vga.attribute_index = value & 0x1F;
-      } else if (g_vga.attribute_index < sizeof g_vga.attribute) {
-        g_vga.attribute[g_vga.attribute_index] = value;
+      if (!g_machine.vga.attribute_flip_flop_data) {
+        g_machine.vga.attribute_index = value & 0x1F;
+      } else if (g_machine.vga.attribute_index < sizeof g_machine.vga.attribute) {
+        g_machine.vga.attribute[g_machine.vga.attribute_index] = value;
       }
-      g_vga.attribute_flip_flop_data = !g_vga.attribute_flip_flop_data;
+      g_machine.vga.attribute_flip_flop_data = !g_machine.vga.attribute_flip_flop_data;
       break;
     case 0x3C6:
-      g_vga.pel_mask = value;
+      g_machine.vga.pel_mask = value;
       break;
     case 0x3C7:
-      g_vga.dac_read_index = value;
-      g_vga.dac_read_component = 0;
-      g_vga.dac_last_was_write = false;
+      g_machine.vga.dac_read_index = value;
+      g_machine.vga.dac_read_component = 0;
+      g_machine.vga.dac_last_was_write = false;
       break;
     case 0x3C8:
-      g_vga.dac_write_index = value;
-      g_vga.dac_write_component = 0;
-      g_vga.dac_last_was_write = true;
+      g_machine.vga.dac_write_index = value;
+      g_machine.vga.dac_write_component = 0;
+      g_machine.vga.dac_last_was_write = true;
       break;
     case 0x3C9:
       WriteDacData(value);
       break;
     case 0x3D4:
-      g_vga.crtc_index = value;
+      g_machine.vga.crtc_index = value;
       break;
     case 0x3D5:
-      if (g_vga.crtc_index < sizeof g_vga.crtc) g_vga.crtc[g_vga.crtc_index] = value;
+      if (g_machine.vga.crtc_index < sizeof g_machine.vga.crtc) g_machine.vga.crtc[g_machine.vga.crtc_index] = value;
       break;
     default:
       break;

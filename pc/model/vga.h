@@ -22,8 +22,6 @@
 
 #include <cstdint>
 
-#include "pc/model/clock.h"
-
 enum class VideoMode : uint8_t { kText80x25 = 0x03, kGraphics320x200 = 0x13 };
 
 struct DacEntry {
@@ -84,17 +82,24 @@ struct VgaState {
   uint64_t next_line_ns = 0;
   // Video memory changed after some of the frame's lines were built: they show it as it was.
   bool lines_predate_store = false;
+  // The frame handed out at the last refresh, and the one the beam is building.
+  Frame frames[2];
+  int building = 0;
 };
-
-extern VgaState g_vga;
 
 uint8_t VgaIn(uint16_t port);
 void VgaOut(uint16_t port, uint8_t value);
 
-// Programs a mode's registers and default palette; restarts the display timing.
+// A CRT controller register as the BIOS programs it: the lines the beam has passed keep
+// the old value. The index register stays as it is.
+void VgaWriteCrtc(uint8_t index, uint8_t value);
+
+// Programs a mode's registers and default palette. The display timing restarts with
+// VgaRestartFrame, which the mode set calls once the time is settled.
 void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16);
 
-// Starts a new frame at line 0 now, as reprogramming the CRT controller does.
+// Starts a new frame at line 0 now (the pending cycles settled), as reprogramming the CRT
+// controller does, and schedules its refresh.
 void VgaRestartFrame();
 
 const VgaTiming& CurrentTiming();
@@ -102,10 +107,12 @@ uint64_t FramePeriodNs();
 
 // Builds the lines that the beam has reached by now, or by `time_ns` (not past the next
 // refresh; video memory must stay as it is until then).
-inline void VgaCatchUpTo(uint64_t time_ns);
-inline void VgaCatchUp();
+void VgaCatchUpTo(uint64_t time_ns);
+void VgaCatchUp();
+// Before video memory changes now: the lines the beam has passed are built from it as it is.
+void VgaBeforeVideoStore();
 // When the beam begins the next line not yet built.
-inline uint64_t VgaNextLineNs() { return g_vga.next_line_ns; }
+uint64_t VgaNextLineNs();
 
 // Finishes the frame (the remaining lines and the DAC as it is now), advances the refresh
 // schedule and starts the next frame. The frame returned stays as it is until the next refresh.
@@ -116,14 +123,3 @@ void VgaRenderPicture(Frame& frame);
 
 // The default DAC contents that the BIOS loads with each mode.
 void DefaultDac(VideoMode mode, DacEntry dac[256]);
-
-void VgaBuildLinesUpTo(uint64_t time_ns);
-inline void VgaCatchUpTo(uint64_t time_ns) {
-  if (time_ns >= g_vga.next_line_ns) VgaBuildLinesUpTo(time_ns);
-}
-inline void VgaCatchUp() { VgaCatchUpTo(g_clock.now_ns); }
-// Before video memory changes now: the lines the beam has passed are built from it as it is.
-inline void VgaBeforeVideoStore() {
-  VgaCatchUp();
-  if (g_vga.lines_built > 0) g_vga.lines_predate_store = true;
-}

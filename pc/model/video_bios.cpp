@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/memory.h"
 #include "pc/model/vga.h"
-
-VideoBiosState g_video_bios;
 
 namespace {
 
@@ -19,13 +19,13 @@ constexpr int kCellPixels = 8;
 constexpr uint32_t kGraphicsTextRowBytes = kGraphicsWidth * kCellPixels;
 constexpr uint32_t kGraphicsScreenBytes = kGraphicsTextRowBytes * kRows;
 
-bool InTextMode() { return g_video_bios.mode == 0x03; }
+bool InTextMode() { return g_machine.video_bios.mode == 0x03; }
 int Columns() { return InTextMode() ? kTextColumns : kGraphicsColumns; }
 
-uint8_t* Cell(int row, int column) { return &g_memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
+uint8_t* Cell(int row, int column) { return &g_machine.memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
 
 const uint8_t* Glyph8x8(uint8_t character) {
-  return &g_memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset) + character * kCellPixels];
+  return &g_machine.memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset) + character * kCellPixels];
 }
 
 void ScrollTextUp(uint8_t attribute) {
@@ -39,51 +39,55 @@ void ScrollTextUp(uint8_t attribute) {
 // Every pixel of the cell: the glyph's ink in `colour`, the rest background 0.
 void DrawGraphicsGlyph(int row, int column, uint8_t character, uint8_t colour) {
   const uint8_t* glyph = Glyph8x8(character);
-  uint8_t* cell = &g_memory[kGraphicsMemoryStart + row * kGraphicsTextRowBytes + column * kCellPixels];
+  uint8_t* cell = &g_machine.memory[kGraphicsMemoryStart + row * kGraphicsTextRowBytes + column * kCellPixels];
   for (int y = 0; y < kCellPixels; ++y) {
     for (int x = 0; x < kCellPixels; ++x) cell[y * kGraphicsWidth + x] = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
   }
-  ChargeVideoStores(kCellPixels * kCellPixels);
+  Charge(VideoBusBytes{kCellPixels * kCellPixels});
 }
 
 // The whole screen moves up eight pixel rows; the new bottom text row is background 0.
 void ScrollGraphicsUp() {
-  uint8_t* screen = &g_memory[kGraphicsMemoryStart];
+  uint8_t* screen = &g_machine.memory[kGraphicsMemoryStart];
   std::memmove(screen, screen + kGraphicsTextRowBytes, kGraphicsScreenBytes - kGraphicsTextRowBytes);
   std::memset(screen + kGraphicsScreenBytes - kGraphicsTextRowBytes, 0, kGraphicsTextRowBytes);
-  ChargeVideoStores(kGraphicsScreenBytes);
+  Charge(VideoBusBytes{kGraphicsScreenBytes});
 }
 
 }  // namespace
 
 void VideoBiosSetCursor(uint8_t row, uint8_t column) {
-  g_video_bios.cursor_row = row;
-  g_video_bios.cursor_column = column;
+  g_machine.video_bios.cursor_row = row;
+  g_machine.video_bios.cursor_column = column;
   const uint16_t address = static_cast<uint16_t>(row * Columns() + column);
-  g_vga.crtc[0x0E] = static_cast<uint8_t>(address >> 8);
-  g_vga.crtc[0x0F] = static_cast<uint8_t>(address);
+  VgaWriteCrtc(0x0E, static_cast<uint8_t>(address >> 8));
+  VgaWriteCrtc(0x0F, static_cast<uint8_t>(address));
 }
 
 void VideoBiosSetMode(uint8_t mode_byte) {
   const uint8_t mode = mode_byte & 0x7F;
   const bool keep_memory = (mode_byte & 0x80) != 0;
   if (mode != 0x03 && mode != 0x13) return;  // this adapter's BIOS knows only these two
-  g_video_bios.mode = mode;
+  g_machine.video_bios.mode = mode;
   if (mode == 0x03) {
     if (!keep_memory) {
       for (uint32_t a = kTextMemoryStart; a < kVideoMemoryEnd; a += 2) {
-        g_memory[a] = ' ';
-        g_memory[a + 1] = 0x07;
+        g_machine.memory[a] = ' ';
+        g_machine.memory[a + 1] = 0x07;
       }
-      ChargeVideoStores(kVideoMemoryEnd - kTextMemoryStart);
+      Charge(VideoBusBytes{kVideoMemoryEnd - kTextMemoryStart});
     }
-    VgaSetMode(VideoMode::kText80x25, g_video_bios.rom_font);
+    VgaSetMode(VideoMode::kText80x25, g_machine.video_bios.rom_font);
+    Settle();
+    VgaRestartFrame();
   } else {
     if (!keep_memory) {
-      std::memset(&g_memory[kGraphicsMemoryStart], 0, 0x10000);
-      ChargeVideoStores(0x10000);
+      std::memset(&g_machine.memory[kGraphicsMemoryStart], 0, 0x10000);
+      Charge(VideoBusBytes{0x10000});
     }
-    VgaSetMode(VideoMode::kGraphics320x200, g_video_bios.rom_font);
+    VgaSetMode(VideoMode::kGraphics320x200, g_machine.video_bios.rom_font);
+    Settle();
+    VgaRestartFrame();
   }
   VideoBiosSetCursor(0, 0);
 }
@@ -107,12 +111,12 @@ bool VideoBiosFontAddress(uint8_t selector, uint16_t& segment, uint16_t& offset)
 }
 
 uint8_t VideoBiosAttributeAtCursor() {
-  return Cell(g_video_bios.cursor_row, g_video_bios.cursor_column)[1];
+  return Cell(g_machine.video_bios.cursor_row, g_machine.video_bios.cursor_column)[1];
 }
 
 void VideoBiosTeletype(uint8_t character, uint8_t colour) {
-  int row = g_video_bios.cursor_row;
-  int column = g_video_bios.cursor_column;
+  int row = g_machine.video_bios.cursor_row;
+  int column = g_machine.video_bios.cursor_column;
   switch (character) {
     case '\r':
       column = 0;
@@ -129,7 +133,7 @@ void VideoBiosTeletype(uint8_t character, uint8_t colour) {
       if (InTextMode()) {
         Cell(row, column)[0] = character;
         Cell(row, column)[1] = colour;
-        ChargeVideoStores(2);
+        Charge(VideoBusBytes{2});
       } else {
         DrawGraphicsGlyph(row, column, character, colour);
       }

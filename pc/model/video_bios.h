@@ -11,8 +11,6 @@ struct VideoBiosState {
   const uint8_t* rom_font = nullptr;  // the 8x16 font in the ROM at C000h
 };
 
-extern VideoBiosState g_video_bios;
-
 // Function 00h. Bit 7 of the mode keeps video memory as it is.
 void VideoBiosSetMode(uint8_t mode);
 
@@ -27,7 +25,8 @@ bool VideoBiosFontAddress(uint8_t selector, uint16_t& segment, uint16_t& offset)
 // is the glyph's foreground colour over background 0, in 8x8 cells of 40 x 25.
 void VideoBiosTeletype(uint8_t character, uint8_t colour);
 
-// Moves the cursor and tells the CRT controller.
+// Moves the cursor and tells the CRT controller (the lines the beam has passed show it where
+// it was).
 void VideoBiosSetCursor(uint8_t row, uint8_t column);
 
 // The attribute byte of the text cell under the cursor.

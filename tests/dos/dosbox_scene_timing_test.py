@@ -6,7 +6,7 @@ as long (within 10 %) and the white flashes as many refreshes (within one).
 
 (VKR_DOSBOX_DISPLAY=:N in the environment chooses the display when run under ctest.)
 
-DOSBox's side is bench/dosbox_speed.py (counted in DOSBox's own capture frames, so host load
+DOSBox's side is cycle_table/dosbox_speed.py (counted in DOSBox's own capture frames, so host load
 only makes the run longer); the emulated side is SCENE_TIMING --cycles N --video-bus none.
 Exit status: 0 they agree, 1 they differ or a measurement failed, 77 dosbox, Xvfb, xdotool or
 ffmpeg is missing (scripts/setup.sh installs them).
@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SPEED_SCRIPT = os.path.join(ROOT, "bench", "dosbox_speed.py")
+SPEED_SCRIPT = os.path.join(ROOT, "cycle_table", "dosbox_speed.py")
 PASS_TOLERANCE = 0.10
 FLASH_TOLERANCE_REFRESHES = 1.0
 
@@ -31,7 +31,7 @@ def dosbox_figures(args):
         command += ["--display", args.display]
     done = subprocess.run(command, capture_output=True, text=True, timeout=300)
     if done.returncode != 0:
-        sys.exit(f"bench/dosbox_speed.py failed ({done.returncode}): {done.stderr.strip()}")
+        sys.exit(f"cycle_table/dosbox_speed.py failed ({done.returncode}): {done.stderr.strip()}")
     figures = json.loads(done.stdout)
     passes = {}
     for p in figures["passes"]:

@@ -1,17 +1,15 @@
-// fontdemo as a user runs it, headless: the picture it waits with, the keys that end the
-// wait, and the state it leaves behind.
+// fontdemo as a user runs it, headless: the pictures it shows, the keys that end the wait,
+// and the state it leaves behind.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "draw/draw.h"
 #include "fontdemo/fontdemo.h"
-#include "host/capture/capture.h"
 #include "host/capture/png_file.h"
+#include "host/shared/frame_trace.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/memory.h"
 #include "tests/support/run_logs.h"
@@ -44,6 +42,28 @@ constexpr Area kLineAreas[] = {
     {2, 289, 56, 87, 9},   // "A little bigger =)", DemoFont, scale 2
 };
 
+// The font demo's two pictures as its trace gives them: the CRC-32 of the indexed pixels and
+// of the 6-bit DAC. Written down from a run whose pictures agree with DOSBox's.
+struct Picture {
+  unsigned mode;
+  uint32_t pixels_crc, dac_crc;
+};
+constexpr Picture kFourLines = {0x13, 0x17860f21, 0xff44cf88};  // drawn before the first refresh
+constexpr Picture kClearedText = {0x03, 0x9f565268, 0x5cbc4e8c};  // after the key at 2 s
+
+// In hex, as the trace writes it.
+std::string Hex(uint32_t crc) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", crc);
+  return text;
+}
+
+void ExpectPicture(const TraceEntry& refresh, const Picture& expected) {
+  EXPECT_EQ(refresh.mode, expected.mode) << "refresh " << refresh.number;
+  EXPECT_EQ(Hex(refresh.pixels_crc), Hex(expected.pixels_crc)) << "pixels of refresh " << refresh.number;
+  EXPECT_EQ(Hex(refresh.dac_crc), Hex(expected.dac_crc)) << "DAC of refresh " << refresh.number;
+}
+
 // One run, a key at 2 s, and the picture shown at 1 s while the program waits.
 class WaitingPicture : public ::testing::Test {
  protected:
@@ -51,6 +71,7 @@ class WaitingPicture : public ::testing::Test {
     const std::string dir = MakeTempDir("fontdemo-wait");
     const ProcessResult run = RunFontDemo(dir, "2:tap:space", "10", {"--screenshot", "1:" + dir + "/wait.png"});
     ASSERT_EQ(run.exit_status, 0) << run.err;
+    trace_ = ReadTrace(dir + "/trace.txt");
     std::string error;
     ASSERT_TRUE(ReadIndexedPng(dir + "/wait.png", picture_, error)) << error;
     ASSERT_EQ(picture_.width, 320);
@@ -59,8 +80,27 @@ class WaitingPicture : public ::testing::Test {
 
   uint8_t At(int x, int y) const { return picture_.pixels[y * 320 + x]; }
 
+  std::vector<TraceEntry> trace_;
   IndexedImage picture_;
 };
+
+TEST_F(WaitingPicture, EveryRefreshShowsTheFourLinesUntilTheKeyThenTheClearedTextScreen) {
+  ASSERT_GE(trace_.size(), 2u);
+  for (size_t i = 0; i + 1 < trace_.size(); ++i) {
+    ExpectPicture(trace_[i], kFourLines);
+    if (HasFailure()) break;  // one refresh tells it; the rest would repeat it
+  }
+  ExpectPicture(trace_.back(), kClearedText);
+}
+
+TEST_F(WaitingPicture, TheScreenshotDecodesToTheFourLines) {
+  EXPECT_EQ(Hex(Crc32(picture_.pixels.data(), picture_.pixels.size())), Hex(kFourLines.pixels_crc));
+  // The PNG's palette holds the DAC's six bits widened to eight; the top six are the DAC's.
+  std::vector<uint8_t> dac(picture_.palette.size());
+  for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(picture_.palette[i] >> 2);
+  ASSERT_EQ(dac.size(), 768u);
+  EXPECT_EQ(Hex(Crc32(dac.data(), dac.size())), Hex(kFourLines.dac_crc));
+}
 
 TEST_F(WaitingPicture, EachLinesInkLiesInsideItsAreaInItsColour) {
   int ink_of_line[4] = {};
@@ -117,22 +157,6 @@ TEST_F(WaitingPicture, LineThreeDrawsItsLatinPAndYWithTheCyrillicShapes) {
       }
     }
   }
-}
-
-TEST_F(WaitingPicture, EqualsTheFourDrawTextCallsMadeHere) {
-  PowerOnForTest();
-  SetVideoMode(0x13);
-  UseRomFont();
-  DrawText(1, 1, 15, 1, 1, Text("Standart String"), Screen);
-  DrawText(1, 15, 14, 2, 2, Text("Little Bigger =) "), Screen);
-  ConstantAddress(&DemoFont, sizeof DemoFont, FontSegment, FontOffset);
-  DrawText(1, 40, 13, 1, 1, Text("\x84\x70\x79\xA3\xA8\xAC\x20\xE4\xAE\xAD\xE2\xAE\xAC"), Screen);
-  DrawText(1, 55, 9, 2, 2, Text("A little bigger =)"), Screen);
-  const auto expected = std::make_unique<Frame>(CurrentPicture());
-  EXPECT_EQ(picture_.pixels, std::vector<uint8_t>(expected->pixels, expected->pixels + 320 * 200));
-  std::vector<uint8_t> palette(768);
-  for (int i = 0; i < 768; ++i) palette[i] = DacTo8Bit(expected->dac[i]);
-  EXPECT_EQ(picture_.palette, palette);
 }
 
 TEST(FontDemoKeysTest, AnyKeyEndsTheWaitWithExitCodeZero) {
@@ -199,7 +223,7 @@ TEST(FontDemoEndTest, TheKeyBringsBackAClearedTextScreenAndExitCodeZero) {
   int uncleared = 0;
   for (uint32_t cell = 0; cell < 80 * 25; ++cell) {
     const uint32_t address = kTextMemoryStart + cell * 2;
-    if (g_memory[address] != ' ' || g_memory[address + 1] != 0x07) ++uncleared;
+    if (g_machine.memory[address] != ' ' || g_machine.memory[address + 1] != 0x07) ++uncleared;
   }
   EXPECT_EQ(uncleared, 0);
 

@@ -44,7 +44,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
   for (const char* option :
        {"--headless", "--keys", "--until", "--trace", "--port-log", "--frames", "--screenshot", "--record",
         "--record-start", "--gif-scale", "--memory", "--rom-font", "--machine", "--cycles", "--video-bus", "--speed", "--integer-scaling", "--fullscreen",
-        "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--version"}) {
+        "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--present-log", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(result.out.find(std::string("  ") + option + " "), std::string::npos);
   }
@@ -149,6 +149,8 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--trace", ""}, {"--trace has no value", "FILE"}},
       {{"--trace", "--headless"}, {"--trace has no value"}},
       {{"--port-log", ""}, {"--port-log has no value"}},
+      {{"--present-log", ""}, {"--present-log has no value", "FILE"}},
+      {{"--headless", "--present-log", "p.txt"}, {"--present-log is for the window"}},
       {{"--frames", ""}, {"--frames has no value", "DIR"}},
       {{"--record", ""}, {"--record has no value"}},
       {{"--rom-font", ""}, {"--rom-font has no value"}},

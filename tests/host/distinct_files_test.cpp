@@ -66,6 +66,19 @@ const Clash kClashes[] = {
        return std::vector<std::string>{"--frames", d + "/frames", "--screenshot", "1:" + d + "/fl/000001.png"};
      },
      nullptr, nullptr, "--screenshot /fl/000001.png", "--frames /frames"},
+    // The frames folder does not exist yet: each name is taken as it will resolve once it does.
+    {"inside_new_frames_by_dots", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--trace", d + "/./fr/./000001.png"}; },
+     nullptr, nullptr, "--trace /./fr/./000001.png", "--frames /fr"},
+    {"inside_new_frames_through_its_parent", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--record", d + "/fr/../fr/x.gif"}; },
+     nullptr, nullptr, "--record /fr/../fr/x.gif", "--frames /fr"},
+    {"inside_new_frames_by_a_dangling_link", [](const std::string& d) { fs::create_symlink("fr/./000001.png", d + "/t.txt"); },
+     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--trace", d + "/t.txt"}; }, nullptr,
+     nullptr, "--trace /t.txt", "--frames /fr"},
+    {"below_new_frames", [](const std::string&) {},
+     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--port-log", d + "/fr/sub/p.txt"}; },
+     nullptr, nullptr, "--port-log /fr/sub/p.txt", "--frames /fr"},
     {"trace_is_the_frames_folder", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/out", "--trace", d + "/out"}; }, nullptr,
      nullptr, "--trace /out", "--frames /out"},
@@ -88,7 +101,7 @@ Stream StreamFor(const char* file, const std::string& dir) {
 
 class ClashTest : public testing::TestWithParam<Clash> {};
 
-TEST_P(ClashTest, IsRefusedBeforeAnythingRunsWithOneLineNamingBoth) {
+TEST_P(ClashTest, IsRefusedBeforeTheRunInOneLineNamingBoth) {
   const Clash& c = GetParam();
   const std::string dir = MakeTempDir(std::string("clash-") + c.name);
   c.prepare(dir);
@@ -137,6 +150,8 @@ TEST(DistinctFiles, SinksSharedStreamsAndLookalikesAreAccepted) {
       {{"--trace", dir + "/t.txt"}, true},
       {{"--trace", dir + "/frames.txt", "--frames", dir + "/frames", "--screenshot", "1:" + dir + "/frames2/../s.png"},
        false},
+      // Beside a frames folder still to be made, reached through it.
+      {{"--frames", dir + "/new-frames", "--trace", dir + "/new-frames/../beside.txt"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[1]);

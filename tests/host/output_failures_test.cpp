@@ -71,6 +71,15 @@ const PathCase kPathCases[] = {
     {"port_log_is_a_folder", [](const std::string& d) { fs::create_directory(d + "/ports"); },
      [](const std::string& d) { return std::vector<std::string>{"--port-log", d + "/ports"}; },
      "cannot write DIR/ports: EISDIR", false, false},
+    {"trace_hard_linked",
+     [](const std::string& d) {
+       std::ofstream(d + "/t.txt") << "x";
+       fs::create_hard_link(d + "/t.txt", d + "/t-too.txt");
+     },
+     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/t.txt"}; },
+     "cannot write DIR/t.txt: it has 2 names (hard links), which a new file in its place would part, so it is not "
+     "replaced",
+     false, false},
     {"gif_missing_folder", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--record", d + "/missing/r.gif"}; },
      "cannot write DIR/missing/r.gif: ENOENT", false, false},
@@ -97,10 +106,10 @@ class OutputPathTest : public testing::TestWithParam<PathCase> {};
 // after that, at the end of the run. Each refusal comes before anything runs.
 TEST_P(OutputPathTest, IsCheckedBeforeTheRunStarts) {
   const PathCase& c = GetParam();
-  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
   const std::string dir = MakeTempDir(std::string("paths-") + c.name);
   c.prepare(dir);
-  if (c.needs_permissions && access((dir + "/shut").c_str(), W_OK) == 0) GTEST_SKIP() << "root passes permission checks";
+  if (c.needs_permissions && access((dir + "/shut").c_str(), W_OK) == 0) GTEST_SKIP() << kRootIgnoresPermissions;
   const auto before = Contents(dir);
   std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20",
                                    "--screenshot", "2:" + dir + "/other.png"};
@@ -115,6 +124,26 @@ TEST_P(OutputPathTest, IsCheckedBeforeTheRunStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OutputPathTest, testing::ValuesIn(kPathCases),
                          [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// A link another user planted in a shared sticky folder, leading to a file of the user's:
+// refused before the run, the file untouched.
+TEST(OutputPaths, APlantedLinkInAStickyFolderIsRefusedBeforeTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+  const std::string dir = MakeTempDir("paths-planted-link");
+  fs::create_directory(dir + "/sticky");
+  fs::permissions(dir + "/sticky", fs::perms::all | fs::perms::sticky_bit);
+  std::ofstream(dir + "/notes.txt") << "notes";
+  fs::create_symlink(dir + "/notes.txt", dir + "/sticky/run.txt");
+  ASSERT_EQ(lchown((dir + "/sticky/run.txt").c_str(), 64101, 64101), 0);
+  const auto before = Contents(dir);
+  const ProcessResult run = RunProcess({INTRO_BINARY, "--headless", "--until", "5", "--trace", dir + "/sticky/run.txt"});
+  EXPECT_EQ(run.exit_status, 4);
+  EXPECT_EQ(run.err, "intro: cannot write " + dir +
+                         "/sticky/run.txt: it leads through a link that another user made in a folder anyone may write "
+                         "to (with the sticky bit), so it is not followed\n");
+  EXPECT_TRUE(run.out.empty()) << "the program ran: " << run.out;
+  EXPECT_EQ(Contents(dir), before);
+}
 
 struct FullCase {
   const char* name;
@@ -149,7 +178,7 @@ class FullDiskTest : public testing::TestWithParam<FullCase> {};
 // would hold.
 TEST_P(FullDiskTest, StopsTheRunAtTheRefreshItHappensWithTheReason) {
   const FullCase& c = GetParam();
-  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  if (c.needs_ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
   const std::string dir = MakeTempDir(std::string("full-") + c.name);
   fs::create_directories(fs::path(dir + "/" + c.link).parent_path());
   fs::create_symlink("/dev/full", dir + "/" + c.link);

@@ -93,6 +93,12 @@ const Refusal kRefusals[] = {
        fs::permissions(d + "/locked.txt", fs::perms::owner_read);
      },
      EACCES, "", true},
+    {"hard_linked_file", "linked.txt",
+     [](const std::string& d) {
+       std::ofstream(d + "/linked.txt") << "x";
+       fs::create_hard_link(d + "/linked.txt", d + "/other-name.txt");
+     },
+     0, "it has 2 names (hard links), which a new file in its place would part, so it is not replaced", false},
     {"read_only_folder", "shut/out.txt",
      [](const std::string& d) {
        fs::create_directory(d + "/shut");
@@ -107,7 +113,7 @@ TEST_P(OutputRefusalTest, NamesTheFileAndTheReasonAndCreatesNothing) {
   const Refusal& c = GetParam();
   const std::string dir = MakeTempDir(std::string("output-refusal-") + c.name);
   c.prepare(dir);
-  if (c.needs_permissions && geteuid() == 0) GTEST_SKIP() << "root passes permission checks";
+  if (c.needs_permissions && geteuid() == 0) GTEST_SKIP() << kRootIgnoresPermissions;
   const std::set<std::string> before = FileNamesIn(dir);
   const std::string path = dir + "/" + c.path;
   OutputFile file;
@@ -121,6 +127,83 @@ TEST_P(OutputRefusalTest, NamesTheFileAndTheReasonAndCreatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, OutputRefusalTest, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// Other users are faked by giving files to uids nobody has, which needs root.
+constexpr uid_t kSomeUser = 64101;
+constexpr uid_t kAnotherUser = 64102;
+constexpr gid_t kSomeGroup = 64103;
+
+// Replacing a file keeps its owner and group, as far as the user may set them.
+TEST(OutputFile, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  const std::string dir = MakeTempDir("output-owner");
+  const std::string path = dir + "/theirs.txt";
+  std::ofstream(path) << "theirs";
+  ASSERT_EQ(chown(path.c_str(), kSomeUser, kSomeGroup), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  OutputFile file;
+  ASSERT_TRUE(file.Open(path) && file.Write("new") && file.Commit()) << file.error();
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kSomeUser) << "the owner could no longer read a 0600 file";
+  EXPECT_EQ(status.st_gid, kSomeGroup);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+// A link in a sticky folder anyone may write to is followed only as the kernel's
+// protected-symlink rule follows one: when it belongs to the follower or to the folder's owner.
+struct StickyLinkCase {
+  const char* name;
+  mode_t folder_mode;
+  uid_t folder_owner;  // 0: the test's own user (root)
+  uid_t link_owner;
+  bool followed;
+};
+
+void PrintTo(const StickyLinkCase& c, std::ostream* out) { *out << c.name; }
+
+const StickyLinkCase kStickyLinks[] = {
+    {"own_link", 01777, 0, 0, true},
+    {"folder_owners_link", 01777, kSomeUser, kSomeUser, true},
+    {"planted_by_another_user", 01777, 0, kSomeUser, false},
+    {"planted_in_another_users_folder", 01777, kSomeUser, kAnotherUser, false},
+    {"folder_not_sticky", 0777, 0, kSomeUser, true},
+    {"sticky_folder_only_its_owner_writes", 01755, 0, kSomeUser, true},
+};
+
+class StickyLinkTest : public testing::TestWithParam<StickyLinkCase> {};
+
+TEST_P(StickyLinkTest, IsFollowedOnlyWhereTheKernelsRuleWould) {
+  const StickyLinkCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users need root to make";
+  const std::string dir = MakeTempDir(std::string("output-sticky-") + c.name);
+  const std::string shared = dir + "/shared", victim = dir + "/victim.txt", link = shared + "/run.txt";
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+  ASSERT_EQ(chown(shared.c_str(), c.folder_owner, 0), 0);
+  std::ofstream(victim) << "notes";
+  fs::create_symlink(victim, link);
+  ASSERT_EQ(lchown(link.c_str(), c.link_owner, 0), 0);
+  OutputFile file;
+  const bool opened = file.Open(link) && file.Write("trace") && file.Commit();
+  std::string error;
+  EXPECT_EQ(OutputFile::CheckWritable(link, error), c.followed) << error;
+  EXPECT_EQ(opened, c.followed) << file.error();
+  EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
+  if (c.followed) {
+    EXPECT_EQ(ReadFileBytes(victim), "trace");
+  } else {
+    EXPECT_EQ(ReadFileBytes(victim), "notes");
+    EXPECT_EQ(file.error(), "cannot write " + link +
+                                ": it leads through a link that another user made in a folder anyone may write to "
+                                "(with the sticky bit), so it is not followed");
+    EXPECT_EQ(FileNamesIn(shared), std::set<std::string>{"run.txt"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StickyLinkTest, testing::ValuesIn(kStickyLinks),
+                         [](const testing::TestParamInfo<StickyLinkCase>& info) { return std::string(info.param.name); });
 
 // The rename onto the target fails (a folder took its place meanwhile): the line says why,
 // and the temporary goes.

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <thread>
 
 #include "host/capture/png_file.h"
@@ -81,6 +82,8 @@ const OutputKind kKinds[] = {
 };
 
 enum class Target { kNew, kExisting, kSymlink, kDevice, kFifo, kPlantedLinks };
+const char* TargetName(Target target);
+void PrintTo(Target target, std::ostream* out) { *out << TargetName(target); }
 
 const char* TargetName(Target target) {
   switch (target) {
@@ -133,7 +136,7 @@ class OutputTargetTest : public testing::TestWithParam<std::tuple<size_t, Target
 TEST_P(OutputTargetTest, WritesThroughWhatIsThereAndLeavesNothingElse) {
   const OutputKind& kind = kKinds[std::get<0>(GetParam())];
   const Target target = std::get<1>(GetParam());
-  if (std::string(kind.name) == "video" && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  if (std::string(kind.name) == "video" && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
   const std::string dir = MakeTempDir(std::string("target-") + kind.name + "-" + TargetName(target));
   const std::string folder = kind.in_frames ? dir + "/frames" : dir;
   fs::create_directories(folder);

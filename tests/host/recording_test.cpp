@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
+#include <set>
 #include <sstream>
 
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
+#include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
@@ -182,6 +185,8 @@ struct VideoCase {
   const char* pix_fmt;  // browsers play 4:2:0; .mkv keeps full colour
 };
 
+void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.file << " (" << c.codec << ", " << c.pix_fmt << ")"; }
+
 class VideoRecording : public testing::TestWithParam<VideoCase> {};
 
 TEST_P(VideoRecording, ShowsEveryRefreshAtFourByThreeAsTheCapturesShowIt) {
@@ -230,6 +235,28 @@ INSTANTIATE_TEST_SUITE_P(
                     VideoCase{"webm", "run.webm", "1280x960", 1280, 960, "vp9", "yuv420p"}),  // whole display widths
     [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
 
+// The far corners of --video-size still show at 4:3 in every container.
+TEST(Recording, ExtremeStoredSizesShowAtFourByThree) {
+  if (access("/usr/bin/ffmpeg", X_OK) != 0 || access("/usr/bin/ffprobe", X_OK) != 0) {
+    GTEST_SKIP() << "ffmpeg and ffprobe are not installed: the video recording is not checked";
+  }
+  const std::string dir = MakeTempDir("record-extreme-sizes");
+  const struct {
+    const char* file;
+    const char* size;
+  } cases[] = {{"wide.webm", "3840x102"}, {"tall.webm", "160x2880"}, {"wide.mkv", "3840x100"},
+               {"tall.mkv", "160x2880"},  {"wide.mp4", "3840x100"},  {"tall.mp4", "160x2880"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string video = dir + "/" + c.file;
+    const ProcessResult run =
+        RunProcess({FONTDEMO_BINARY, "--headless", "--until", "0.1", "--video-size", c.size, "--record", video});
+    ASSERT_EQ(run.exit_status, 124) << run.err;
+    const std::string probe = ProbeVideo(video);
+    EXPECT_NE(probe.find("display_aspect_ratio=4:3\n"), std::string::npos) << probe;
+  }
+}
+
 // A run that records ends with one line for it, naming the file once; a control character
 // in the name is escaped, so that the line stays one line.
 TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
@@ -266,26 +293,69 @@ TEST(Recording, WithoutFfmpegAVideoIsRefusedBeforeAnythingRuns) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
-  const std::string dir = MakeTempDir("record-bad-paths");
-  std::filesystem::create_directories(dir + "/read-only");
-  std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const bool permissions_hold = access((dir + "/read-only").c_str(), W_OK) != 0;  // root ignores them
+// What comes first on PATH under the name ffmpeg and cannot run (a folder, a file without
+// execute permission) is passed over, as a shell passes it over, for the real one after it.
+TEST(Recording, ThePathSearchPassesOverWhatCannotRun) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
+  const std::string dir = MakeTempDir("record-path-search");
+  std::filesystem::create_directories(dir + "/folder/ffmpeg");
+  std::filesystem::create_directories(dir + "/plain");
+  std::ofstream(dir + "/plain/ffmpeg") << "#!/bin/sh\nexit 1\n";
+  std::filesystem::permissions(dir + "/plain/ffmpeg", std::filesystem::perms::owner_read);
+  const ProcessResult run =
+      RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mkv"}, 120,
+                 {"PATH=" + dir + "/folder:" + dir + "/plain:/usr/bin:/bin"});
+  EXPECT_EQ(run.exit_status, 124) << run.err;
+  EXPECT_EQ(run.err.find("Permission denied"), std::string::npos) << run.err;
+  EXPECT_GT(VideoFrameCount(dir + "/run.mkv"), 0);
+}
+
+// An ffmpeg that reads every frame and ends with status 0 but writes nothing has failed.
+TEST(Recording, AnFfmpegThatWritesNothingIsAFailedRecording) {
+  const std::string dir = MakeTempDir("record-empty-ffmpeg");
+  std::filesystem::create_directories(dir + "/bin");
+  std::ofstream(dir + "/bin/ffmpeg") << "#!/bin/sh\ncat > /dev/null\nexit 0\n";
+  std::filesystem::permissions(dir + "/bin/ffmpeg", std::filesystem::perms::owner_all);
+  const ProcessResult run = RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mp4"},
+                                       120, {"PATH=" + dir + "/bin:/usr/bin:/bin"});
+  EXPECT_EQ(run.exit_status, 4) << run.err;
+  EXPECT_NE(run.err.find("fontdemo: ffmpeg could not write " + dir + "/run.mp4: it ended without error but wrote nothing\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("recorded"), std::string::npos) << run.err;
+  EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"bin"});
+}
+
+// A .webm gives its display size in whole pixels: a height that 4:3 does not divide into a
+// whole width is refused before anything runs, rather than shown at 133:100.
+TEST(Recording, AWebmSizeThatCannotShowAtFourByThreeIsAUsageError) {
+  const std::string dir = MakeTempDir("record-webm-size");
   const struct {
-    std::vector<std::string> arguments;
-    const char* message;
-    bool needs_permissions;
-    int status;  // 2: refused as usage before anything is opened
-  } cases[] = {
-      {{"--record", dir + "/missing/run.gif"}, "cannot write", false, 4},
-      {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", false, 2},
-      {{"--record", dir + "/read-only/run.gif"}, "cannot write", true, 4},
-      {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", false, 4},
-      {{"--frames", dir + "/read-only/frames"}, "cannot create", true, 4},
-  };
+    const char* size;
+    const char* nearest;
+  } cases[] = {{"3840x100", "(3840x102)"}, {"322x200", "(322x198 or 322x204)"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const ProcessResult run = RunProcess(
+        {FONTDEMO_BINARY, "--headless", "--until", "1", "--video-size", c.size, "--record", dir + "/run.webm"});
+    EXPECT_EQ(run.exit_status, 2) << run.err;
+    EXPECT_EQ(run.err, std::string("fontdemo: --video-size ") + c.size +
+                           " cannot be shown at 4:3 in a .webm, which gives its display size in whole pixels: its "
+                           "height must be a multiple of 6 " + c.nearest + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+struct BadPath {
+  std::vector<std::string> arguments;
+  const char* message;
+  int status;  // 2: refused as usage before anything is opened; 4: the output cannot be written
+};
+
+// Each run ends with its status and one line before anything is written, and leaves no file.
+void ExpectEachRefused(const std::string& dir, const std::vector<BadPath>& cases) {
+  for (const BadPath& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    if (c.needs_permissions && !permissions_hold) continue;
     std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--until", "1"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const ProcessResult run = RunProcess(argv);
@@ -296,6 +366,26 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     EXPECT_TRUE(entry.is_directory()) << "left behind: " << entry.path();
   }
+}
+
+TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
+  const std::string dir = MakeTempDir("record-bad-paths");
+  ExpectEachRefused(dir, {
+                             {{"--record", dir + "/missing/run.gif"}, "cannot write", 4},
+                             {{"--record", dir + "/run.avi"}, ".gif, .mp4, .webm or .mkv", 2},
+                             {{"--screenshot", "0.5:" + dir + "/missing/shot.png"}, "cannot write", 4},
+                         });
+}
+
+TEST(Recording, ReadOnlyOutputPathsFailClearlyAndLeaveNoPartialFile) {
+  const std::string dir = MakeTempDir("record-read-only");
+  std::filesystem::create_directories(dir + "/read-only");
+  std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (access((dir + "/read-only").c_str(), W_OK) == 0) GTEST_SKIP() << kRootIgnoresPermissions;
+  ExpectEachRefused(dir, {
+                             {{"--record", dir + "/read-only/run.gif"}, "cannot write", 4},
+                             {{"--frames", dir + "/read-only/frames"}, "cannot create", 4},
+                         });
 }
 
 }  // namespace
@@ -318,9 +408,13 @@ TEST(Recording, ARecordingWithoutAFrameIsAnErrorAndLeavesNoFile) {
       {"after-exit.gif", {"--keys", "1:tap:space", "--record-start", "30"},
        ": the run ended at 1."},
   };
+  std::string left_out;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    if (std::string(c.file).find(".mp4") != std::string::npos && access("/usr/bin/ffmpeg", X_OK) != 0) continue;
+    if (std::string(c.file).find(".mp4") != std::string::npos && access("/usr/bin/ffmpeg", X_OK) != 0) {
+      left_out += std::string(left_out.empty() ? "" : ", ") + c.file;
+      continue;
+    }
     const std::string dir = MakeTempDir("record-empty");
     const std::string path = dir + "/" + c.file;
     std::ofstream(path) << "an earlier recording";
@@ -336,6 +430,7 @@ TEST(Recording, ARecordingWithoutAFrameIsAnErrorAndLeavesNoFile) {
               "an earlier recording");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
   }
+  if (!left_out.empty()) GTEST_SKIP() << left_out << " not checked: there is no /usr/bin/ffmpeg";
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ class StopSignalTest : public testing::TestWithParam<std::tuple<SignalCase, cons
 TEST_P(StopSignalTest, FinishesTheRecordingAndEndsWithTheSignalsStatus) {
   const SignalCase& c = std::get<0>(GetParam());
   const std::string extension = std::get<1>(GetParam());
-  if (extension == ".mp4" && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  if (extension == ".mp4" && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
   const std::string dir = MakeTempDir(std::string("signal-") + c.name + extension.substr(1));
   const std::string frames = dir + "/frames", record = dir + "/run" + extension;
   ChildProcess child;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/memory.h"
 #include "pc/model/vga.h"
 #include "pc/pc.h"
@@ -20,10 +20,10 @@ constexpr uint8_t kNew = 5;
 uint64_t LineStartNs(uint64_t frame, uint32_t line) {
   const VgaTiming& timing = CurrentTiming();
   const uint64_t dots = (frame * kVerticalTotalLines + line) * timing.horizontal_total_dots;
-  return g_vga.epoch_ns + (dots * 1000000 + timing.dot_clock_khz - 1) / timing.dot_clock_khz;
+  return g_machine.vga.epoch_ns + (dots * 1000000 + timing.dot_clock_khz - 1) / timing.dot_clock_khz;
 }
 // ... of the frame that the next refresh hands out.
-uint64_t LineStartNs(uint32_t line) { return LineStartNs(g_vga.frames_since_epoch, line); }
+uint64_t LineStartNs(uint32_t line) { return LineStartNs(g_machine.vga.frames_since_epoch, line); }
 
 // Rows of a mode 13h frame that show the new picture: every pixel of the row is kNew.
 bool RowIsNew(const Frame& frame, int row) {
@@ -88,7 +88,7 @@ TEST_F(BeamTest, TheBeamOvertakesACopySlowerThanItself) {
   StartInMode13h(config);
   AdvanceClockTo(LineStartNs(2));
   AdvanceClockTo(LineStartNs(kVerticalTotalLines));  // the next frame's first line
-  const uint64_t frame = g_vga.frames_since_epoch;
+  const uint64_t frame = g_machine.vga.frames_since_epoch;
   const size_t refreshes = host_->frames.size();
   const uint64_t stores_from_ns = NowNs() + 2 * 18;  // after CopyDwords' own 18 cycles
   constexpr uint64_t kDwordNs = 1778;

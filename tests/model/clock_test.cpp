@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 #include "pc/pc.h"
 #include "tests/support/test_machine.h"
@@ -47,7 +47,7 @@ TEST(ClockTest, CyclesTurnIntoTimeWithoutDrift) {
 // loop, which the cost table names, leaves them to its next device access).
 TEST(ClockTest, RefreshesComeOnTimeWhileTheCpuWorks) {
   RecordingHost& host = PowerOnForTest(MachineOf(3000));
-  const uint64_t first_refresh_ns = g_vga.next_refresh_ns;
+  const uint64_t first_refresh_ns = g_machine.vga.next_refresh_ns;
   while (host.refresh_times_ns.size() < 3) (void)PeekByte(kScratch, 0);
   EXPECT_EQ(host.refresh_times_ns[0], first_refresh_ns);
   for (size_t i = 1; i < host.refresh_times_ns.size(); ++i) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "pc/model/vga.h"
@@ -44,22 +45,22 @@ TEST_F(DacTest, WriteSequenceFillsRedGreenBlueThenMovesToTheNextEntry) {
   Out(kDacWriteIndex, 40);
   const uint8_t values[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   for (uint8_t value : values) Out(kDacData, value);
-  ExpectEntry(g_vga.dac[40], 1, 2, 3);
-  ExpectEntry(g_vga.dac[41], 4, 5, 6);
-  ExpectEntry(g_vga.dac[42], 7, 8, 9);
+  ExpectEntry(g_machine.vga.dac[40], 1, 2, 3);
+  ExpectEntry(g_machine.vga.dac[41], 4, 5, 6);
+  ExpectEntry(g_machine.vga.dac[42], 7, 8, 9);
 }
 
 TEST_F(DacTest, WriteIndexWrapsFromTheLastEntryToTheFirst) {
   Out(kDacWriteIndex, 255);
   const uint8_t values[] = {10, 11, 12, 13, 14, 15};
   for (uint8_t value : values) Out(kDacData, value);
-  ExpectEntry(g_vga.dac[255], 10, 11, 12);
-  ExpectEntry(g_vga.dac[0], 13, 14, 15);
+  ExpectEntry(g_machine.vga.dac[255], 10, 11, 12);
+  ExpectEntry(g_machine.vga.dac[0], 13, 14, 15);
 }
 
 TEST_F(DacTest, ReadSequenceGivesRedGreenBlueThenMovesToTheNextEntry) {
-  g_vga.dac[7] = {21, 22, 23};
-  g_vga.dac[8] = {31, 32, 33};
+  g_machine.vga.dac[7] = {21, 22, 23};
+  g_machine.vga.dac[8] = {31, 32, 33};
   Out(kDacReadIndex, 7);
   const uint8_t expected[] = {21, 22, 23, 31, 32, 33};
   for (uint8_t value : expected) EXPECT_EQ(In(kDacData), value);
@@ -69,11 +70,11 @@ TEST_F(DacTest, WritingTheWriteIndexRestartsAtRed) {
   Out(kDacWriteIndex, 5);
   Out(kDacData, 50);  // red of entry 5, then abandoned
   WriteEntry(9, 1, 2, 3);
-  ExpectEntry(g_vga.dac[9], 1, 2, 3);
+  ExpectEntry(g_machine.vga.dac[9], 1, 2, 3);
 }
 
 TEST_F(DacTest, WritingTheReadIndexRestartsAtRed) {
-  g_vga.dac[3] = {11, 12, 13};
+  g_machine.vga.dac[3] = {11, 12, 13};
   Out(kDacReadIndex, 3);
   (void)In(kDacData);
   (void)In(kDacData);
@@ -81,19 +82,19 @@ TEST_F(DacTest, WritingTheReadIndexRestartsAtRed) {
 }
 
 TEST_F(DacTest, SettingTheWriteIndexDoesNotDisturbAReadInProgress) {
-  g_vga.dac[10] = {41, 42, 43};
-  g_vga.dac[11] = {44, 45, 46};
+  g_machine.vga.dac[10] = {41, 42, 43};
+  g_machine.vga.dac[11] = {44, 45, 46};
   Out(kDacReadIndex, 10);
   EXPECT_EQ(In(kDacData), 41);
   WriteEntry(20, 1, 2, 3);
   EXPECT_EQ(In(kDacData), 42);
   EXPECT_EQ(In(kDacData), 43);
   EXPECT_EQ(In(kDacData), 44);
-  ExpectEntry(g_vga.dac[20], 1, 2, 3);
+  ExpectEntry(g_machine.vga.dac[20], 1, 2, 3);
 }
 
 TEST_F(DacTest, SettingTheReadIndexDoesNotDisturbAWriteInProgress) {
-  g_vga.dac[40] = {51, 52, 53};
+  g_machine.vga.dac[40] = {51, 52, 53};
   Out(kDacWriteIndex, 30);
   Out(kDacData, 7);
   Out(kDacData, 8);
@@ -102,8 +103,8 @@ TEST_F(DacTest, SettingTheReadIndexDoesNotDisturbAWriteInProgress) {
   Out(kDacData, 17);  // red of entry 31
   Out(kDacData, 18);
   Out(kDacData, 19);
-  ExpectEntry(g_vga.dac[30], 7, 8, 9);
-  ExpectEntry(g_vga.dac[31], 17, 18, 19);
+  ExpectEntry(g_machine.vga.dac[30], 7, 8, 9);
+  ExpectEntry(g_machine.vga.dac[31], 17, 18, 19);
 }
 
 TEST_F(DacTest, WriteIndexPortReadsBackTheWriteIndex) {
@@ -121,12 +122,14 @@ struct SixBitCase {
   uint8_t kept;
 };
 
+void PrintTo(const SixBitCase& c, std::ostream* out) { *out << int{c.written} << " keeps " << int{c.kept}; }
+
 class DacSixBitTest : public DacTest, public testing::WithParamInterface<SixBitCase> {};
 
 TEST_P(DacSixBitTest, KeepsTheLowSixBitsOfEachComponent) {
   const SixBitCase& c = GetParam();
   WriteEntry(100, c.written, c.written, c.written);
-  ExpectEntry(g_vga.dac[100], c.kept, c.kept, c.kept);
+  ExpectEntry(g_machine.vga.dac[100], c.kept, c.kept, c.kept);
   ExpectEntry(ReadEntry(100), c.kept, c.kept, c.kept);
 }
 

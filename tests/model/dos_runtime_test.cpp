@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
-#include "pc/model/clock.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 #include "pc/model/video_bios.h"
 #include "pc/pc.h"
@@ -52,8 +53,8 @@ TEST_F(DosRuntimeTest, TextGoesToTheCursorInTheAttributeFoundThereAtStart) {
   EXPECT_EQ(TextRow(1), "Hi!!");
   for (int column = 0; column < 4; ++column) EXPECT_EQ(TextAttribute(1, column), 0x1E) << "column " << column;
   EXPECT_EQ(TextAttribute(1, 4), 0x07);
-  EXPECT_EQ(g_video_bios.cursor_row, 1);
-  EXPECT_EQ(g_video_bios.cursor_column, 4);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 1);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 4);
   EXPECT_EQ(CrtcCursorAddress(), 80 + 4);
   EXPECT_EQ(host_->console, "Hi!!");
 }
@@ -84,8 +85,8 @@ TEST_F(DosRuntimeTest, TheScreenScrollsUpAtTheBottom) {
     const int line = row + 6;
     EXPECT_EQ(TextRow(row), "Line " + std::to_string(line / 10) + std::to_string(line % 10)) << "row " << row;
   }
-  EXPECT_EQ(g_video_bios.cursor_row, 24);
-  EXPECT_EQ(g_video_bios.cursor_column, 7);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 24);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 7);
 }
 
 TEST_F(DosRuntimeTest, ALineEndOnTheLastRowScrollsInABlankRow) {
@@ -96,8 +97,8 @@ TEST_F(DosRuntimeTest, ALineEndOnTheLastRowScrollsInABlankRow) {
   });
   EXPECT_EQ(TextRow(23), "last");
   EXPECT_EQ(TextRow(24), "");
-  EXPECT_EQ(g_video_bios.cursor_row, 24);
-  EXPECT_EQ(g_video_bios.cursor_column, 0);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 24);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 0);
 }
 
 // How the program uses the console after the break was noted.
@@ -106,9 +107,11 @@ struct BreakCase {
   void (*program)();
 };
 
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
+
 // Busy for 100 ms (the break comes at 50 ms), then a console call.
 void BusyLoop() {
-  while (g_clock.now_ns < 100 * kMs) (void)In(0x3DA);
+  while (g_machine.clock.now_ns < 100 * kMs) (void)In(0x3DA);
   g_reached_end = true;
 }
 
@@ -120,7 +123,7 @@ const BreakCase kBreakCases[] = {
 
 class CtrlBreakTest : public DosRuntimeTest, public testing::WithParamInterface<BreakCase> {};
 
-TEST_P(CtrlBreakTest, ABreakNotedDuringABusyLoopEndsTheProgramAtTheNextConsoleCall) {
+TEST_P(CtrlBreakTest, ABreakDuringABusyLoopEndsTheProgramAtTheNextConsoleCall) {
   ScheduleKeyEvent({50 * kMs, Key::kCtrlBreak, true});
   ScheduleKeyEvent({51 * kMs, Key::kCtrlBreak, false});
   const RunResult result = RunProgram(GetParam().program);
@@ -129,8 +132,8 @@ TEST_P(CtrlBreakTest, ABreakNotedDuringABusyLoopEndsTheProgramAtTheNextConsoleCa
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(host_->console, "^C\r\n");
   EXPECT_EQ(TextRow(1), "^C");
-  EXPECT_EQ(g_video_bios.cursor_row, 2);
-  EXPECT_EQ(g_video_bios.cursor_column, 0);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 2);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleCalls, CtrlBreakTest, testing::ValuesIn(kBreakCases),
@@ -192,8 +195,8 @@ TEST_F(DosRuntimeTest, ARunTimeErrorLeavesTheVideoModeAsItIs) {
   });
   EXPECT_EQ(result.status, 203);
   EXPECT_EQ(host_->console, "Runtime error 203 at Drawing.\r\n");
-  EXPECT_EQ(g_vga.mode, VideoMode::kGraphics320x200);
-  EXPECT_EQ(g_video_bios.mode, 0x13);
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kGraphics320x200);
+  EXPECT_EQ(g_machine.video_bios.mode, 0x13);
   EXPECT_EQ(PeekByte(0xA000, kPixelBelowTheLine), 15);
 }
 
@@ -201,6 +204,10 @@ struct HeapCase {
   uint32_t conventional_memory_kb;
   bool second_block_fits;
 };
+
+void PrintTo(const HeapCase& c, std::ostream* out) {
+  *out << c.conventional_memory_kb << " KB, second block " << (c.second_block_fits ? "fits" : "does not fit");
+}
 
 class HeapTest : public testing::TestWithParam<HeapCase> {};
 
@@ -264,6 +271,8 @@ struct BadFreeCase {
   void (*program)();
 };
 
+void PrintTo(const BadFreeCase& c, std::ostream* out) { *out << c.name; }
+
 const BadFreeCase kBadFreeCases[] = {
     {"NeverTaken", [] { HeapFree(0x5000, 64000, Text("Release")); }},
     {"GivenBackTwice",
@@ -297,7 +306,7 @@ TEST_F(DosRuntimeTest, ReadKeyWaitsForTheKeyAndReturnsAtItsTime) {
   static uint8_t key;
   const RunResult result = RunProgram([] {
     key = ReadKey();
-    g_time_after_ns = g_clock.now_ns;
+    g_time_after_ns = g_machine.clock.now_ns;
   });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(key, 'x');
@@ -310,6 +319,8 @@ struct EndCase {
   const char* name;
   void (*program)();
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 const EndCase kWaitingPrograms[] = {
     {"WaitingForAKey", [] { (void)ReadKey(); }},

@@ -67,8 +67,8 @@ TEST_P(GraphicsTeletypeTest, DrawsMovesAndScrollsAsAVgaBiosDoes) {
   VideoBiosSetCursor(static_cast<uint8_t>(c.start_row), static_cast<uint8_t>(c.start_column));
   for (const char byte : c.bytes) VideoBiosTeletype(static_cast<uint8_t>(byte), c.colour);
 
-  EXPECT_EQ(g_video_bios.cursor_row, c.end_row);
-  EXPECT_EQ(g_video_bios.cursor_column, c.end_column);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, c.end_row);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, c.end_column);
 
   // Glyph cells show the 8x8 ROM glyph in the colour over background 0; everything else is
   // the backdrop moved up by the scroll, and background 0 where the scroll brought in rows.

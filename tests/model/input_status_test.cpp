@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 #include "pc/pc.h"
 #include "tests/support/test_machine.h"
@@ -40,7 +40,7 @@ class InputStatusTest : public testing::TestWithParam<ModeTiming> {
   void SetUp() override {
     host_ = &PowerOnForTest(NanosecondMachine());
     if (GetParam().mode != 0x03) BiosSetVideoMode(GetParam().mode);
-    frame0_ns_ = g_vga.epoch_ns;  // the mode set starts frame 0 at line 0
+    frame0_ns_ = g_machine.vga.epoch_ns;  // the mode set starts frame 0 at line 0
     host_->refresh_times_ns.clear();
   }
 
@@ -52,9 +52,9 @@ class InputStatusTest : public testing::TestWithParam<ModeTiming> {
 
   // The status register as the bus samples it at `time_ns` (the read itself takes about 1 us).
   static uint8_t StatusAt(uint64_t time_ns) {
-    AdvanceClockTo(time_ns - PortReadNs(__builtin_FUNCTION()));
+    AdvanceClockTo(time_ns - PortReadNs());
     const uint8_t status = In(kInputStatus1);
-    EXPECT_EQ(g_clock.now_ns, time_ns);
+    EXPECT_EQ(g_machine.clock.now_ns, time_ns);
     return status;
   }
 
@@ -104,10 +104,10 @@ TEST_P(InputStatusTest, TightPollingLoopSeesEachRetraceOncePerFrame) {
   std::vector<uint64_t> rises;
   std::vector<int> samples_high;
   bool was_high = false;
-  while (g_clock.now_ns < end_ns) {
+  while (g_machine.clock.now_ns < end_ns) {
     const bool high = (In(kInputStatus1) & kRetraceBit) != 0;
     if (high && !was_high) {
-      rises.push_back(g_clock.now_ns);
+      rises.push_back(g_machine.clock.now_ns);
       samples_high.push_back(0);
     }
     if (high) ++samples_high.back();
@@ -115,7 +115,7 @@ TEST_P(InputStatusTest, TightPollingLoopSeesEachRetraceOncePerFrame) {
   }
   ASSERT_EQ(rises.size(), 10u);
   const double retrace_start_ns = 412 * t.LineNs();  // 13.092 ms into the frame
-  const double poll_ns = static_cast<double>(PortReadNs("TestBody"));  // about 1 us
+  const double poll_ns = static_cast<double>(PortReadNs());  // about 1 us
   for (size_t i = 0; i < rises.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "retrace " << i);
     const double into_frame = static_cast<double>(rises[i] - frame0_ns_) - static_cast<double>(i) * t.FrameNs();
@@ -176,13 +176,13 @@ TEST(PortAccessTest, EveryPortAccessWaitsForTheIsaBus) {
     PowerOnForTest(config);
     for (const PortCostCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(machine.cycles_per_ms));
-      const uint64_t before = g_clock.now_ns;
+      const uint64_t before = g_machine.clock.now_ns;
       if (c.write) {
         Out(c.port, 0);
       } else {
         (void)In(c.port);
       }
-      EXPECT_EQ(g_clock.now_ns - before, c.write ? machine.write_ns : machine.read_ns);
+      EXPECT_EQ(g_machine.clock.now_ns - before, c.write ? machine.write_ns : machine.read_ns);
     }
   }
 }

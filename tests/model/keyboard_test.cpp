@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/clock.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
 #include "pc/pc.h"
 #include "tests/support/test_machine.h"
 
@@ -29,9 +29,9 @@ struct KeyArrival {
 // Empties the BIOS buffer every millisecond up to `end_ns`, noting when each key arrived.
 std::vector<KeyArrival> TakeKeysUntil(uint64_t end_ns) {
   std::vector<KeyArrival> arrivals;
-  while (g_clock.now_ns < end_ns) {
-    AdvanceClockTo(g_clock.now_ns + kMs);
-    while (BiosKeyAvailable()) arrivals.push_back({g_clock.now_ns, BiosTakeKey()});
+  while (g_machine.clock.now_ns < end_ns) {
+    AdvanceClockTo(g_machine.clock.now_ns + kMs);
+    while (BiosKeyAvailable()) arrivals.push_back({g_machine.clock.now_ns, BiosTakeKey()});
   }
   return arrivals;
 }
@@ -162,7 +162,7 @@ TEST_F(KeyboardTest, TheBiosBufferHoldsFifteenKeysAndDropsTheRest) {
     Release(keys[i], (15 + 10 * i) * kMs);
   }
   AdvanceClockTo(300 * kMs);
-  EXPECT_EQ(g_keyboard.keys_dropped, 5u);
+  EXPECT_EQ(g_machine.keyboard.keys_dropped, 5u);
   for (int i = 0; i < 15; ++i) {
     ASSERT_TRUE(BiosKeyAvailable()) << "key " << i;
     EXPECT_EQ(BiosTakeKey() & 0xFF, characters[i]) << "key " << i;
@@ -173,7 +173,7 @@ TEST_F(KeyboardTest, TheBiosBufferHoldsFifteenKeysAndDropsTheRest) {
   Release(Key::kX, 315 * kMs);
   AdvanceClockTo(320 * kMs);
   EXPECT_EQ(BiosTakeKey(), 0x2D78);
-  EXPECT_EQ(g_keyboard.keys_dropped, 5u);
+  EXPECT_EQ(g_machine.keyboard.keys_dropped, 5u);
 }
 
 struct TranslationCase {
@@ -258,9 +258,9 @@ TEST_F(KeyboardTest, CtrlBreakEmptiesTheBufferAndLeavesOneEmptyKey) {
   Press(Key::kCtrlBreak, 30 * kMs);
   Release(Key::kCtrlBreak, 31 * kMs);
   AdvanceClockTo(25 * kMs);
-  EXPECT_FALSE(g_keyboard.break_pending);
+  EXPECT_FALSE(g_machine.keyboard.break_pending);
   AdvanceClockTo(40 * kMs);
-  EXPECT_TRUE(g_keyboard.break_pending);
+  EXPECT_TRUE(g_machine.keyboard.break_pending);
   ASSERT_TRUE(BiosKeyAvailable());
   EXPECT_EQ(BiosTakeKey(), 0x0000);
   EXPECT_FALSE(BiosKeyAvailable()) << "the keys typed before the break are gone";

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/clock.h"
 #include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
 #include "pc/pc.h"
 #include "tests/support/test_machine.h"
 

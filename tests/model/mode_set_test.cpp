@@ -48,7 +48,7 @@ constexpr DacCase kMode03hDefaults[] = {
 
 void FillDacWithNoise() {
   for (int i = 0; i < 256; ++i) {
-    g_vga.dac[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>(33), static_cast<uint8_t>(63 - i % 64)};
+    g_machine.vga.dac[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>(33), static_cast<uint8_t>(63 - i % 64)};
   }
 }
 
@@ -73,7 +73,7 @@ TEST_F(ModeSetTest, Mode13hClearsGraphicsMemoryAndLoadsItsDefaultPalette) {
   FillDwords(0xA000, 0x0000, 0xDEADBEEF, 16384);
   FillDacWithNoise();
   BiosSetVideoMode(0x13);
-  EXPECT_EQ(g_vga.mode, VideoMode::kGraphics320x200);
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kGraphics320x200);
   for (uint32_t offset = 0; offset < 0x10000; ++offset) {
     ASSERT_EQ(PeekByte(0xA000, static_cast<uint16_t>(offset)), 0) << "offset " << offset;
   }
@@ -85,22 +85,22 @@ TEST_F(ModeSetTest, Mode03hClearsTextMemoryToBlankCellsAndLoadsTheTextColours) {
   FillDwords(0xB800, 0x0000, 0x12345678, 8192);
   FillDacWithNoise();
   BiosSetVideoMode(0x03);
-  EXPECT_EQ(g_vga.mode, VideoMode::kText80x25);
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kText80x25);
   for (uint32_t offset = 0; offset < 0x8000; offset += 2) {
     ASSERT_EQ(PeekByte(0xB800, static_cast<uint16_t>(offset)), 0x20) << "offset " << offset;
     ASSERT_EQ(PeekByte(0xB800, static_cast<uint16_t>(offset + 1)), 0x07) << "offset " << offset;
   }
   ExpectDacTable(kMode03hDefaults, std::size(kMode03hDefaults));
   for (int i = 64; i < 256; ++i) {
-    EXPECT_EQ(g_vga.dac[i].red + g_vga.dac[i].green + g_vga.dac[i].blue, 0) << "entry " << i;
+    EXPECT_EQ(g_machine.vga.dac[i].red + g_machine.vga.dac[i].green + g_machine.vga.dac[i].blue, 0) << "entry " << i;
   }
 }
 
 TEST_F(ModeSetTest, TextModeSetPutsTheCursorTopLeftWithItsUsualShape) {
   WriteText(Text("some text"));
   BiosSetVideoMode(0x03);
-  EXPECT_EQ(g_video_bios.cursor_row, 0);
-  EXPECT_EQ(g_video_bios.cursor_column, 0);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 0);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 0);
   EXPECT_EQ(CrtcCursorAddress(), 0);
   Out(0x3D4, 0x0A);
   EXPECT_EQ(In(0x3D5) & 0x3F, 13) << "cursor start: scan line 13, enabled";
@@ -129,10 +129,10 @@ TEST_F(ModeSetTest, Bit7OfTheModeKeepsVideoMemoryButLoadsThePalette) {
     FillDwords(c.segment, 0x0000, 0x01020304, 1000);
     FillDacWithNoise();
     BiosSetVideoMode(c.mode);
-    EXPECT_EQ(g_vga.mode, c.shown);
+    EXPECT_EQ(g_machine.vga.mode, c.shown);
     for (uint16_t i = 0; i < 4000; ++i) ASSERT_EQ(PeekByte(c.segment, i), 4 - i % 4) << "offset " << i;
-    EXPECT_EQ(g_vga.dac[1].blue, 42) << "the default palette is loaded all the same";
-    EXPECT_EQ(g_vga.dac[1].green, 0);
+    EXPECT_EQ(g_machine.vga.dac[1].blue, 42) << "the default palette is loaded all the same";
+    EXPECT_EQ(g_machine.vga.dac[1].green, 0);
   }
 }
 

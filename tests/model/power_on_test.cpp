@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/model/clock.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 #include "pc/model/video_bios.h"
 #include "pc/pc.h"
@@ -22,13 +22,13 @@ TEST_P(PowerOnTest, ShowsThePromptWithTheCommandAndPutsTheCursorOnTheNextRow) {
   MachineConfig config;
   config.command = GetParam();
   PowerOnForTest(config);
-  EXPECT_EQ(g_clock.now_ns, 0u) << "the prompt was there before the program's time began";
-  EXPECT_EQ(g_vga.mode, VideoMode::kText80x25);
+  EXPECT_EQ(g_machine.clock.now_ns, 0u) << "the prompt was there before the program's time began";
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kText80x25);
   EXPECT_EQ(TextRow(0), std::string("C:\\>") + GetParam());
   for (int column = 0; column < 80; ++column) EXPECT_EQ(TextAttribute(0, column), 0x07) << "column " << column;
   for (int row = 1; row < 25; ++row) EXPECT_EQ(TextRow(row), "") << "row " << row;
-  EXPECT_EQ(g_video_bios.cursor_row, 1);
-  EXPECT_EQ(g_video_bios.cursor_column, 0);
+  EXPECT_EQ(g_machine.video_bios.cursor_row, 1);
+  EXPECT_EQ(g_machine.video_bios.cursor_column, 0);
   EXPECT_EQ(CrtcCursorAddress(), 80);
 }
 
@@ -64,19 +64,19 @@ TEST(PowerOnResetTest, PowerOnStartsEveryDeviceAfresh) {
   BiosSetVideoMode(0x13);
   Out(0x3C8, 0);
   Out(0x3C9, 63);
-  ScheduleKeyEvent({g_clock.now_ns + 1000, Key::kA, true});
-  for (int i = 0; i < 20; ++i) ScheduleKeyEvent({g_clock.now_ns + 2000 + 1000 * i, Key::kB, i % 2 == 0});
-  ScheduleKeyEvent({g_clock.now_ns + 900000000, Key::kC, true});  // still waiting at the power-off
-  AdvanceClockTo(g_clock.now_ns + 50000000);
+  ScheduleKeyEvent({g_machine.clock.now_ns + 1000, Key::kA, true});
+  for (int i = 0; i < 20; ++i) ScheduleKeyEvent({g_machine.clock.now_ns + 2000 + 1000 * i, Key::kB, i % 2 == 0});
+  ScheduleKeyEvent({g_machine.clock.now_ns + 900000000, Key::kC, true});  // still waiting at the power-off
+  AdvanceClockTo(g_machine.clock.now_ns + 50000000);
   ASSERT_TRUE(BiosKeyAvailable());
 
   RecordingHost& host = PowerOnForTest();
-  EXPECT_EQ(g_clock.now_ns, 0u);
-  EXPECT_EQ(g_vga.mode, VideoMode::kText80x25);
-  EXPECT_EQ(g_vga.dac[0].red, 0);
+  EXPECT_EQ(g_machine.clock.now_ns, 0u);
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kText80x25);
+  EXPECT_EQ(g_machine.vga.dac[0].red, 0);
   EXPECT_FALSE(BiosKeyAvailable());
-  EXPECT_FALSE(g_keyboard.break_pending);
-  EXPECT_EQ(g_keyboard.keys_dropped, 0u);
+  EXPECT_FALSE(g_machine.keyboard.break_pending);
+  EXPECT_EQ(g_machine.keyboard.keys_dropped, 0u);
   EXPECT_EQ(PeekByte(0xA000, 0), 0);
   AdvanceClockTo(1000000000);
   EXPECT_FALSE(BiosKeyAvailable()) << "keys scheduled before the power-on are gone";

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "pc/model/clock.h"
 #include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 #include "pc/pc.h"
 #include "tests/support/test_machine.h"

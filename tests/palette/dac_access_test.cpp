@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "palette/palette.h"
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 #include "tests/palette/display_schedule.h"
 #include "tests/support/test_machine.h"
 
@@ -29,10 +29,10 @@ class DacAccessTest : public testing::Test {
     std::memset(SavedPalette, 0, sizeof SavedPalette);
     // Every entry distinct, with every 6-bit value somewhere in each component.
     for (int i = 0; i < 256; ++i) {
-      g_vga.dac[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i * 5 + 17) % 64),
+      g_machine.vga.dac[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i * 5 + 17) % 64),
                       static_cast<uint8_t>(63 - i % 64)};
     }
-    g_vga.dac[255] = kEntry255;
+    g_machine.vga.dac[255] = kEntry255;
   }
 
   DacSamplingHost host_;
@@ -63,12 +63,12 @@ TEST_F(DacAccessTest, SetColorWritesOnlyItsEntryInRedGreenBlueOrder) {
   SetColor(7, 1, 2, 3);
   for (int i = 0; i < 256; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(Same(g_vga.dac[i], i == 7 ? DacEntry{1, 2, 3} : before[i]));
+    EXPECT_TRUE(Same(g_machine.vga.dac[i], i == 7 ? DacEntry{1, 2, 3} : before[i]));
   }
 }
 
 TEST_F(DacAccessTest, GetColorReadsRedGreenBlue) {
-  g_vga.dac[9] = {10, 20, 30};
+  g_machine.vga.dac[9] = {10, 20, 30};
   uint8_t red = 0, green = 0, blue = 0;
   GetColor(9, red, green, blue);
   EXPECT_EQ(red, 10);
@@ -83,9 +83,9 @@ TEST_F(DacAccessTest, SetColorAfterAStrayPartialWrite) {
   Out(0x3C8, 5);
   Out(0x3C9, 33);
   SetColor(10, 11, 12, 13);
-  EXPECT_TRUE(Same(g_vga.dac[10], DacEntry{11, 12, 13}));
-  EXPECT_TRUE(Same(g_vga.dac[5], before[5]));
-  EXPECT_TRUE(Same(g_vga.dac[11], before[11]));
+  EXPECT_TRUE(Same(g_machine.vga.dac[10], DacEntry{11, 12, 13}));
+  EXPECT_TRUE(Same(g_machine.vga.dac[5], before[5]));
+  EXPECT_TRUE(Same(g_machine.vga.dac[11], before[11]));
 }
 
 TEST_F(DacAccessTest, GetColorAfterAStrayPartialRead) {
@@ -94,16 +94,16 @@ TEST_F(DacAccessTest, GetColorAfterAStrayPartialRead) {
   In(0x3C9);
   uint8_t red = 0, green = 0, blue = 0;
   GetColor(10, red, green, blue);
-  EXPECT_EQ(red, g_vga.dac[10].red);
-  EXPECT_EQ(green, g_vga.dac[10].green);
-  EXPECT_EQ(blue, g_vga.dac[10].blue);
+  EXPECT_EQ(red, g_machine.vga.dac[10].red);
+  EXPECT_EQ(green, g_machine.vga.dac[10].green);
+  EXPECT_EQ(blue, g_machine.vga.dac[10].blue);
 }
 
 TEST_F(DacAccessTest, BlackOutPaletteBlacksEntriesUpTo254) {
   BlackOutPalette();
   for (int i = 0; i <= 254; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(Same(g_vga.dac[i], DacEntry{0, 0, 0}));
+    EXPECT_TRUE(Same(g_machine.vga.dac[i], DacEntry{0, 0, 0}));
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(DacAccessTest, SavePaletteThenRestorePaletteRoundTrip) {
   RestorePalette();
   for (int i = 0; i <= 255; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(Same(g_vga.dac[i], original[i]));
+    EXPECT_TRUE(Same(g_machine.vga.dac[i], original[i]));
   }
 }
 
@@ -126,12 +126,12 @@ TEST_F(DacAccessTest, RestorePaletteKeepsTheLowSixBitsOfStoredComponents) {
   for (int i = 0; i <= 254; ++i) SavedPalette[i] = {static_cast<uint8_t>(i), 100, static_cast<uint8_t>(i + 64)};
   SavedPalette[3] = {0, 100, 0};
   RestorePalette();
-  EXPECT_TRUE(Same(g_vga.dac[3], DacEntry{0, 36, 0}));
+  EXPECT_TRUE(Same(g_machine.vga.dac[3], DacEntry{0, 36, 0}));
   for (int i = 0; i <= 254; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(g_vga.dac[i].red, SavedPalette[i].red & 63);
-    EXPECT_EQ(g_vga.dac[i].green, 36);
-    EXPECT_EQ(g_vga.dac[i].blue, SavedPalette[i].blue & 63);
+    EXPECT_EQ(g_machine.vga.dac[i].red, SavedPalette[i].red & 63);
+    EXPECT_EQ(g_machine.vga.dac[i].green, 36);
+    EXPECT_EQ(g_machine.vga.dac[i].blue, SavedPalette[i].blue & 63);
   }
 }
 
@@ -144,20 +144,20 @@ struct TableOperation {
 
 const TableOperation kTableOperations[] = {
     {"BlackOutPalette", BlackOutPalette,
-     [](const DacTable&) { EXPECT_TRUE(Same(g_vga.dac[254], DacEntry{0, 0, 0})); }},
+     [](const DacTable&) { EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{0, 0, 0})); }},
     {"SavePalette", SavePalette,
      [](const DacTable& before) {
        EXPECT_TRUE(Same(SavedPalette[254], PaletteEntry{before[254].red, before[254].green, before[254].blue}));
      }},
     {"RestorePalette", RestorePalette,
      [](const DacTable&) {
-       EXPECT_TRUE(Same(g_vga.dac[254], DacEntry{SavedPalette[254].red, SavedPalette[254].green,
+       EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{SavedPalette[254].red, SavedPalette[254].green,
                                                   SavedPalette[254].blue}));
      }},
-    {"FadeToBlack", FadeToBlack, [](const DacTable&) { EXPECT_TRUE(Same(g_vga.dac[254], DacEntry{0, 0, 0})); }},
+    {"FadeToBlack", FadeToBlack, [](const DacTable&) { EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{0, 0, 0})); }},
     {"FadeToSaved", FadeToSaved,
      [](const DacTable&) {
-       EXPECT_TRUE(Same(g_vga.dac[254], DacEntry{SavedPalette[254].red, SavedPalette[254].green,
+       EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{SavedPalette[254].red, SavedPalette[254].green,
                                                   SavedPalette[254].blue}));
      }},
 };
@@ -174,7 +174,7 @@ TEST_F(DacAccessTest, WholeTableOperationsLeaveEntry255Alone) {
     SavedPalette[255] = kSaved255;
     const DacTable before = CurrentDac();
     operation.run();
-    EXPECT_TRUE(Same(g_vga.dac[255], kEntry255));
+    EXPECT_TRUE(Same(g_machine.vga.dac[255], kEntry255));
     EXPECT_TRUE(Same(SavedPalette[255], kSaved255));
     operation.check_entry_254(before);
   }
@@ -183,20 +183,20 @@ TEST_F(DacAccessTest, WholeTableOperationsLeaveEntry255Alone) {
 // Each entry costs one SetColor or GetColor, with its own index write: 255 times what one
 // entry costs, on a machine where every cost is a whole number of nanoseconds.
 TEST_F(DacAccessTest, WholeTableOperationsAddressEveryEntry) {
-  uint64_t start_ns = g_clock.now_ns;
+  uint64_t start_ns = g_machine.clock.now_ns;
   SetColor(7, 1, 2, 3);
-  const uint64_t set_ns = g_clock.now_ns - start_ns;
-  start_ns = g_clock.now_ns;
+  const uint64_t set_ns = g_machine.clock.now_ns - start_ns;
+  start_ns = g_machine.clock.now_ns;
   uint8_t red, green, blue;
   GetColor(7, red, green, blue);
-  const uint64_t get_ns = g_clock.now_ns - start_ns;
+  const uint64_t get_ns = g_machine.clock.now_ns - start_ns;
   for (const TableOperation& operation : kTableOperations) {
     if (operation.run == FadeToBlack || operation.run == FadeToSaved) continue;  // paced by retrace
     SCOPED_TRACE(operation.name);
     SetUp();
-    start_ns = g_clock.now_ns;
+    start_ns = g_machine.clock.now_ns;
     operation.run();
-    EXPECT_EQ(g_clock.now_ns - start_ns, 255 * (operation.run == SavePalette ? get_ns : set_ns));
+    EXPECT_EQ(g_machine.clock.now_ns - start_ns, 255 * (operation.run == SavePalette ? get_ns : set_ns));
   }
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 
 DisplaySchedule DisplaySchedule::Current() {
   const VgaTiming& timing = CurrentTiming();
-  return {g_vga.epoch_ns, timing.dot_clock_khz, timing.horizontal_total_dots};
+  return {g_machine.vga.epoch_ns, timing.dot_clock_khz, timing.horizontal_total_dots};
 }
 
 uint64_t DisplaySchedule::NsAtDot(uint64_t dots) const {
@@ -40,7 +40,7 @@ std::vector<uint64_t> DisplaySchedule::RetraceStartsIn(uint64_t after_ns, uint64
 
 DacTable CurrentDac() {
   DacTable table;
-  for (int i = 0; i < 256; ++i) table[i] = g_vga.dac[i];
+  for (int i = 0; i < 256; ++i) table[i] = g_machine.vga.dac[i];
   return table;
 }
 
@@ -55,9 +55,9 @@ void DacSamplingHost::OnRefresh(const Frame& frame) {
 FadeRecord RecordFade(DacSamplingHost& host, void (*fade)()) {
   FadeRecord record;
   host.samples.clear();
-  record.called_ns = g_clock.now_ns;
+  record.called_ns = g_machine.clock.now_ns;
   fade();
-  record.returned_ns = g_clock.now_ns;
+  record.returned_ns = g_machine.clock.now_ns;
   record.retrace_starts = DisplaySchedule::Current().RetraceStartsIn(record.called_ns, record.returned_ns);
   const std::vector<uint64_t>& starts = record.retrace_starts;
   for (size_t k = 0; k + 1 < starts.size(); ++k) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "palette/palette.h"
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 #include "tests/palette/display_schedule.h"
 
 namespace {
@@ -56,7 +56,7 @@ class FadeTest : public testing::Test {
     AdvanceClockTo(5000000);  // somewhere inside frame 0, away from its retrace
   }
 
-  void SetDac(int index, uint8_t red, uint8_t green, uint8_t blue) { g_vga.dac[index] = {red, green, blue}; }
+  void SetDac(int index, uint8_t red, uint8_t green, uint8_t blue) { g_machine.vga.dac[index] = {red, green, blue}; }
 
   DacSamplingHost host_;
 };
@@ -71,10 +71,10 @@ struct DurationCase {
 
 void LeaveDefaultPalette() {}
 void MakeBlack() {
-  for (int i = 0; i < 256; ++i) g_vga.dac[i] = {0, 0, 0};
+  for (int i = 0; i < 256; ++i) g_machine.vga.dac[i] = {0, 0, 0};
 }
 void SaveCurrentDac() {
-  for (int i = 0; i < 256; ++i) SavedPalette[i] = {g_vga.dac[i].red, g_vga.dac[i].green, g_vga.dac[i].blue};
+  for (int i = 0; i < 256; ++i) SavedPalette[i] = {g_machine.vga.dac[i].red, g_machine.vga.dac[i].green, g_machine.vga.dac[i].blue};
 }
 void SaveThenBlackOut() {
   SaveCurrentDac();
@@ -138,7 +138,7 @@ TEST_F(FadeTest, FadeToBlackEndsBlackFromTheGraphicsDefaultPalette) {
   RecordFade(host_, FadeToBlack);
   for (int i = 0; i <= 254; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(g_vga.dac[i].red | g_vga.dac[i].green | g_vga.dac[i].blue, 0);
+    EXPECT_EQ(g_machine.vga.dac[i].red | g_machine.vga.dac[i].green | g_machine.vga.dac[i].blue, 0);
   }
 }
 
@@ -154,9 +154,9 @@ TEST_F(FadeTest, FadeToSavedAfterBlackOutRisesOneAStepToTheTarget) {
   ExpectEveryStep(record, [](int step, int i, int c) { return std::min(step, int{Component(SavedPalette[i], c)}); });
   for (int i = 0; i <= 254; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(g_vga.dac[i].red, SavedPalette[i].red);
-    EXPECT_EQ(g_vga.dac[i].green, SavedPalette[i].green);
-    EXPECT_EQ(g_vga.dac[i].blue, SavedPalette[i].blue);
+    EXPECT_EQ(g_machine.vga.dac[i].red, SavedPalette[i].red);
+    EXPECT_EQ(g_machine.vga.dac[i].green, SavedPalette[i].green);
+    EXPECT_EQ(g_machine.vga.dac[i].blue, SavedPalette[i].blue);
   }
 }
 

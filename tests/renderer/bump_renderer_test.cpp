@@ -11,7 +11,7 @@
 
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/memory.h"
 #include "pc/model/vga.h"
 #include "tests/support/surface_bytes.h"
@@ -38,7 +38,7 @@ class BumpRendererTest : public testing::Test {
     return host;
   }
 
-  static uint8_t* Bytes(Surface surface) { return &g_memory[LinearAddress(surface, 0)]; }
+  static uint8_t* Bytes(Surface surface) { return &g_machine.memory[LinearAddress(surface, 0)]; }
   static uint8_t& Height(int x, int y) { return Bytes(HeightMap)[y * 320 + x]; }
   static uint8_t Pixel(int x, int y) { return Bytes(FrameBuffer)[y * 320 + x]; }
 
@@ -113,7 +113,7 @@ TEST_F(BumpRendererTest, RefreshesDuringAFrameComeAtTheirOwnTimes) {
   slow.cycles_per_ms = 3000;
   RecordingHost& host = PowerOn(slow);
   RandomHeights(7, 255);
-  const uint64_t first_refresh_ns = g_vga.next_refresh_ns;
+  const uint64_t first_refresh_ns = g_machine.vga.next_refresh_ns;
   RenderWithLightAt(100);
   const uint64_t end_ns = NowNs();
   ASSERT_GE(host.refresh_times_ns.size(), 10u);

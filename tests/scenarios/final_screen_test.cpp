@@ -41,7 +41,7 @@ class FinalScreenTest : public ::testing::Test {
 
   static int BrightestDacComponent() {
     int brightest = 0;
-    for (const DacEntry& e : g_vga.dac) brightest = std::max({brightest, int(e.red), int(e.green), int(e.blue)});
+    for (const DacEntry& e : g_machine.vga.dac) brightest = std::max({brightest, int(e.red), int(e.green), int(e.blue)});
     return brightest;
   }
 
@@ -54,14 +54,14 @@ TEST_F(FinalScreenTest, CreditOnTheFirstRowInTheTextColours) {
   ASSERT_EQ(result.end, RunEnd::kExited);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(host_->console, std::string(kCreditLine) + "\r\n");
-  EXPECT_EQ(g_vga.mode, VideoMode::kText80x25);
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kText80x25);
   EXPECT_EQ(TextRow(0), std::string(kCreditLine) + std::string(80 - std::strlen(kCreditLine), ' '));
   EXPECT_EQ(TextRow(1), std::string(80, ' '));
   for (int cell = 0; cell < 80; ++cell) EXPECT_EQ(PeekByte(kTextSegment, cell * 2 + 1), 0x07) << "cell " << cell;
   DacEntry text_colours[256];
   DefaultDac(VideoMode::kText80x25, text_colours);
   for (int i = 0; i <= 254; ++i) {
-    ASSERT_EQ(std::memcmp(&g_vga.dac[i], &text_colours[i], sizeof(DacEntry)), 0) << "entry " << i;
+    ASSERT_EQ(std::memcmp(&g_machine.vga.dac[i], &text_colours[i], sizeof(DacEntry)), 0) << "entry " << i;
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(FinalScreenTest, CtrlBreakDuringTheFadeOut) {
   ASSERT_EQ(result.end, RunEnd::kExited);
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(host_->console, "^C\r\n");
-  EXPECT_EQ(g_vga.mode, VideoMode::kText80x25);
+  EXPECT_EQ(g_machine.vga.mode, VideoMode::kText80x25);
   EXPECT_EQ(BrightestDacComponent(), 0);
   EXPECT_EQ(TextRow(0).substr(0, 3), "^C ");
 }
@@ -88,7 +88,7 @@ TEST_F(FinalScreenTest, ShortMemoryEndsInGraphicsMode) {
     const RunResult result = RunIntro({}, memory_kb);
     ASSERT_EQ(result.end, RunEnd::kExited);
     EXPECT_EQ(result.status, 203);
-    EXPECT_EQ(g_vga.mode, VideoMode::kGraphics320x200);
+    EXPECT_EQ(g_machine.vga.mode, VideoMode::kGraphics320x200);
     EXPECT_EQ(host_->console.rfind("Runtime error 203 at ", 0), 0u) << host_->console;
     EXPECT_TRUE(host_->port60_reads.empty()) << "no scene ran";
   }

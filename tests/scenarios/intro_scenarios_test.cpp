@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/clock.h"
 #include "pc/model/keyboard.h"
+#include "pc/model/machine_time.h"
 #include "tests/scenarios/scene_checks.h"
 #include "tests/scenarios/scene_timeline.h"
 

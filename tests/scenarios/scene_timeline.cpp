@@ -13,13 +13,13 @@ const std::vector<uint64_t>& SceneTimeline::FrameLengths() const {
 }
 
 uint64_t BackToBackReadsNs() {
-  const uint64_t read_cycles = CostOfCall("EscapeHeld", PlatformCall::kIn).cycles +
+  const uint64_t read_cycles = RoutineCallCost("EscapeHeld", PlatformCall::kIn).cycles +
                                kScenarioCyclesPerMs / kPortReadDelayDivisor;
   return read_cycles * kScenarioNsPerCycle;
 }
 
 uint64_t ReadsAroundTheFlashNs() {
-  const uint64_t write_cycles = CostOfCall("SetColor", PlatformCall::kOut).cycles +
+  const uint64_t write_cycles = RoutineCallCost("SetColor", PlatformCall::kOut).cycles +
                                 kScenarioCyclesPerMs / kPortWriteDelayDivisor;
   return BackToBackReadsNs() + 4 * write_cycles * kScenarioNsPerCycle;
 }

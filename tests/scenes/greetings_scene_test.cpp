@@ -69,11 +69,11 @@ TEST_F(GreetingsSceneTest, RandomDrawsOfTheFills) {
 }
 
 TEST_F(GreetingsSceneTest, LeavesTheDacAlone) {
-  for (int i = 0; i <= 255; ++i) g_vga.dac[i] = {static_cast<uint8_t>(i % 64), 5, static_cast<uint8_t>(63 - i % 64)};
+  for (int i = 0; i <= 255; ++i) g_machine.vga.dac[i] = {static_cast<uint8_t>(i % 64), 5, static_cast<uint8_t>(63 - i % 64)};
   DacEntry before[256];
-  std::memcpy(before, g_vga.dac, sizeof before);
+  std::memcpy(before, g_machine.vga.dac, sizeof before);
   ComposeGreetingsScene();
-  EXPECT_EQ(std::memcmp(before, g_vga.dac, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(before, g_machine.vga.dac, sizeof before), 0);
 }
 
 // The targets are written as stated, values above 63 included; entries 0 and 65..127 keep
@@ -99,13 +99,13 @@ TEST_F(GreetingsSceneTest, PaletteTargetsInSavedPalette) {
 TEST_F(GreetingsSceneTest, RestoredPaletteShowsTheGreetingsColours) {
   for (PaletteEntry& entry : SavedPalette) entry = {0, 0, 0};
   PrepareGreetingsPalette();
-  for (DacEntry& entry : g_vga.dac) entry = {9, 9, 9};
+  for (DacEntry& entry : g_machine.vga.dac) entry = {9, 9, 9};
   RestorePalette();
   for (int i = 0; i <= 254; ++i) {
     if (!IsSceneEntry(i)) continue;
-    EXPECT_EQ((Rgb{g_vga.dac[i].red, g_vga.dac[i].green, g_vga.dac[i].blue}), ShownGreetingsColor(i)) << "entry " << i;
+    EXPECT_EQ((Rgb{g_machine.vga.dac[i].red, g_machine.vga.dac[i].green, g_machine.vga.dac[i].blue}), ShownGreetingsColor(i)) << "entry " << i;
   }
-  EXPECT_EQ((Rgb{g_vga.dac[255].red, g_vga.dac[255].green, g_vga.dac[255].blue}), (Rgb{9, 9, 9}));
+  EXPECT_EQ((Rgb{g_machine.vga.dac[255].red, g_machine.vga.dac[255].green, g_machine.vga.dac[255].blue}), (Rgb{9, 9, 9}));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(SurfacesTest, FreeSurfacesReturnsBothBlocks) {
     const Surface height_map = HeightMap;
     const Surface frame_buffer = FrameBuffer;
     FreeSurfaces();
-    if (g_dos.block_count != 0) ExitProgram(1);
+    if (g_machine.dos.block_count != 0) ExitProgram(1);
     AllocateSurfaces();
     if (HeightMap != height_map || FrameBuffer != frame_buffer) ExitProgram(2);
     FreeSurfaces();

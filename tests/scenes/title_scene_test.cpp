@@ -115,11 +115,11 @@ TEST_F(TitleSceneTest, SmoothedSurfacesHoldOnlyValuesUpTo63) {
 }
 
 TEST_F(TitleSceneTest, PutsTheTitlePaletteIntoTheDac) {
-  for (DacEntry& entry : g_vga.dac) entry = {11, 22, 33};
+  for (DacEntry& entry : g_machine.vga.dac) entry = {11, 22, 33};
   ComposeTitleScene();
   for (int i = 0; i <= 255; ++i) {
     SCOPED_TRACE(testing::Message() << "entry " << i);
-    const Rgb dac{g_vga.dac[i].red, g_vga.dac[i].green, g_vga.dac[i].blue};
+    const Rgb dac{g_machine.vga.dac[i].red, g_machine.vga.dac[i].green, g_machine.vga.dac[i].blue};
     if (IsSceneEntry(i)) {
       EXPECT_EQ(dac, ShownTitleColor(i));
     } else {

@@ -4,6 +4,10 @@
 #include <set>
 #include <string>
 
+// The reason a test of a read-only file or folder gives when run as root: permissions do
+// not stop root, so the refusal cannot be made.
+inline constexpr const char* kRootIgnoresPermissions = "run as root, whom read-only permissions do not stop";
+
 // The whole file, or "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "pc/model/clock.h"
 #include "pc/model/cycle_costs.h"
+#include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 
 namespace {
@@ -24,9 +24,17 @@ MachineConfig NanosecondMachine() {
   return config;
 }
 
-uint64_t PortReadNs(const char* routine) {
-  const uint64_t cycles = CostOfCall(routine, PlatformCall::kIn).cycles + g_clock.port_read_cycles;
-  return cycles * kNsPer100Ms / g_clock.cycles_per_100ms;
+namespace {
+uint64_t PortReadNs(CallCost cost) {
+  const uint64_t cycles = cost.cycles + g_machine.clock.port_read_cycles;
+  return cycles * kNsPer100Ms / g_machine.clock.cycles_per_100ms;
+}
+}  // namespace
+
+uint64_t PortReadNs() { return PortReadNs(DefaultCallCost(PlatformCall::kIn)); }
+
+uint64_t PortReadNs(const char* program_routine) {
+  return PortReadNs(RoutineCallCost(program_routine, PlatformCall::kIn));
 }
 
 RecordingHost& PowerOnForTest(const MachineConfig& config) {

@@ -29,8 +29,10 @@ class RecordingHost : public MachineHost {
 // every time in a test on it is a whole sum of the costs, with no remainder.
 MachineConfig NanosecondMachine();
 
-// The time the next In(port) from `routine` takes on the running machine, in ns (rounded down).
-uint64_t PortReadNs(const char* routine);
+// The time the next In(port) takes on the running machine, in ns (rounded down): from a test,
+// or from the program routine of that name.
+uint64_t PortReadNs();
+uint64_t PortReadNs(const char* program_routine);
 
 // Powers the machine on with `config` and a fresh recording host.
 RecordingHost& PowerOnForTest(const MachineConfig& config = MachineConfig{});

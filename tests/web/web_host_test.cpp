@@ -13,8 +13,8 @@
 #include "host/web/web_keyboard.h"
 #include "host/web/web_keys.h"
 #include "host/window/window_keys.h"
-#include "pc/model/clock.h"
 #include "pc/model/machine_presets.h"
+#include "pc/model/machine_time.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ TEST(PageEvents, DecodeTheNumbersThePageBuilds) {
 // The emulated keyboard's queue as "time key press|release" lines.
 std::vector<std::string> Scheduled() {
   std::vector<std::string> lines;
-  for (int i = g_keyboard.pending_next; i < g_keyboard.pending_count; ++i) {
-    const KeyEvent& event = g_keyboard.pending[i];
+  for (int i = g_machine.keyboard.pending_next; i < g_machine.keyboard.pending_count; ++i) {
+    const KeyEvent& event = g_machine.keyboard.pending[i];
     lines.push_back(std::to_string(event.time_ns / kMs) + " " + KeyName(event.key) +
                     (event.pressed ? " press" : " release"));
   }
@@ -85,8 +85,8 @@ using Lines = std::vector<std::string>;
 class WebKeyboardTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_clock = ClockState{};
-    g_keyboard = KeyboardState{};
+    g_machine.clock = ClockState{};
+    g_machine.keyboard = KeyboardState{};
   }
   void Key(PageEventKind kind, const char* code, uint64_t time_ms, int flags = 0) {
     const int index = DomKeyIndex(code);

@@ -22,6 +22,7 @@ const std::vector<std::string> kPair = {".png", "-4x3.png"};
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 struct Existing {
+  const char* name;
   std::vector<std::string> files;
   std::string first_new;  // the name the next capture gets
 };
@@ -46,15 +47,18 @@ TEST_P(CaptureNumberingTest, ContinuesAfterTheExistingCaptures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, CaptureNumberingTest,
-    testing::Values(Existing{{}, "intro-0001"}, Existing{{"intro-0007.png"}, "intro-0008"},
+    testing::Values(Existing{"empty", {}, "intro-0001"}, Existing{"one", {"intro-0007.png"}, "intro-0008"},
                     // Half a pair still holds its number; the highest counts, not the first gap.
-                    Existing{{"intro-0003-4x3.png"}, "intro-0004"},
-                    Existing{{"intro-0002.png", "intro-0010.png", "intro-0010-4x3.png"}, "intro-0011"},
-                    Existing{{"intro-9999.png"}, "intro-10000"}, Existing{{"intro-12345.png"}, "intro-12346"},
+                    Existing{"half_pair", {"intro-0003-4x3.png"}, "intro-0004"},
+                    Existing{"gap", {"intro-0002.png", "intro-0010.png", "intro-0010-4x3.png"}, "intro-0011"},
+                    Existing{"five_digits_next", {"intro-9999.png"}, "intro-10000"},
+                    Existing{"five_digits", {"intro-12345.png"}, "intro-12346"},
                     // Not captures of this kind: other programs, other suffixes, other names.
-                    Existing{{"fontdemo-0009.png", "intro-0009.gif", "intro-x.png", "intro-.png",
+                    Existing{"others_only",
+                             {"fontdemo-0009.png", "intro-0009.gif", "intro-x.png", "intro-.png",
                               "intro-0005.png.partial", "intro-0006-4x3.png.txt", "xintro-0007.png"},
-                             "intro-0001"}));
+                             "intro-0001"}),
+    [](const testing::TestParamInfo<Existing>& info) { return std::string(info.param.name); });
 
 TEST(CaptureFolder, EachReservationTakesTheNextNumberAndCreatesItsFiles) {
   const std::string dir = MakeTempDir("capture-sequence") + "/new/capture";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,13 @@ std::ostream& operator<<(std::ostream& out, const ViewportCase& c) {
 }
 
 class FitFrameToOutputTest : public testing::TestWithParam<ViewportCase> {};
+
+// "320x200_in_960x720": the frame and the window's output size.
+std::string ViewportCaseName(const testing::TestParamInfo<ViewportCase>& info) {
+  const ViewportCase& c = info.param;
+  return std::to_string(c.frame_width) + "x" + std::to_string(c.frame_height) + "_in_" +
+         std::to_string(c.output_width) + "x" + std::to_string(c.output_height);
+}
 
 TEST_P(FitFrameToOutputTest, GivesTheExpectedRectangle) {
   const ViewportCase& c = GetParam();
@@ -50,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Smooth, FitFrameToOutputTest,
                              ViewportCase{301, 500, 320, 200, false, {0, 137, 301, 226}},
                              ViewportCase{1000, 601, 720, 400, false, {99, 0, 801, 601}},
                              // A minimized window.
-                             ViewportCase{0, 0, 320, 200, false, {0, 0, 0, 0}}));
+                             ViewportCase{0, 0, 320, 200, false, {0, 0, 0, 0}}),
+                         ViewportCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Integer, FitFrameToOutputTest,
                          testing::Values(
@@ -69,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Integer, FitFrameToOutputTest,
                              ViewportCase{2880, 2160, 720, 400, true, {0, 80, 2880, 2000}},  // 4 x 5
                              // Smaller than one whole step: the smooth fit instead.
                              ViewportCase{640, 480, 720, 400, true, {0, 0, 640, 480}},
-                             ViewportCase{300, 300, 320, 200, true, {0, 37, 300, 225}}));
+                             ViewportCase{300, 300, 320, 200, true, {0, 37, 300, 225}}),
+                         ViewportCaseName);
 
 }  // namespace
 

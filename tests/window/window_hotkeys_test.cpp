@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -16,6 +19,20 @@ struct ChordClass {
 void PrintTo(const ChordClass& c, std::ostream* out) {
   *out << SDL_GetScancodeName(c.scancode) << " with mod 0x" << std::hex << c.mod << std::dec << " -> "
        << HostActionName(c.action);
+}
+
+// "F5_lctrl_num_caps": the key and each modifier held.
+std::string ChordName(const testing::TestParamInfo<ChordClass>& info) {
+  std::string name = SDL_GetScancodeName(info.param.scancode);
+  const struct {
+    Uint16 mod;
+    const char* name;
+  } kModifiers[] = {{KMOD_LCTRL, "lctrl"}, {KMOD_RCTRL, "rctrl"}, {KMOD_LALT, "lalt"},  {KMOD_RALT, "ralt"},
+                    {KMOD_LSHIFT, "lshift"}, {KMOD_LGUI, "lgui"}, {KMOD_NUM, "num"},  {KMOD_CAPS, "caps"}};
+  for (const auto& modifier : kModifiers) {
+    if ((info.param.mod & modifier.mod) != 0) name += std::string(" ") + modifier.name;
+  }
+  return CaseName(name);
 }
 
 class HostActionForKeyTest : public testing::TestWithParam<ChordClass> {};
@@ -39,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_RALT, HostAction::kTogglePause},
                     // Lock states are no modifiers.
                     ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_NUM | KMOD_CAPS, HostAction::kScreenshot},
-                    ChordClass{SDL_SCANCODE_PAUSE, KMOD_LALT | KMOD_NUM, HostAction::kTogglePause}));
+                    ChordClass{SDL_SCANCODE_PAUSE, KMOD_LALT | KMOD_NUM, HostAction::kTogglePause}),
+    ChordName);
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramKeys, HostActionForKeyTest,
@@ -61,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL, HostAction::kNone},
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, HostAction::kNone},
                     ChordClass{SDL_SCANCODE_A, KMOD_LALT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_ESCAPE, KMOD_LCTRL, HostAction::kNone}));
+                    ChordClass{SDL_SCANCODE_ESCAPE, KMOD_LCTRL, HostAction::kNone}),
+    ChordName);
 
 struct SpeedStep {
   uint32_t from;
@@ -86,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedStep{600, true, 1000}, SpeedStep{25, false, 25}, SpeedStep{1000, true, 1000},
                     // From a --speed between the steps, and beyond them.
                     SpeedStep{110, true, 125}, SpeedStep{110, false, 100}, SpeedStep{10, true, 25},
-                    SpeedStep{10, false, 10}, SpeedStep{24, false, 24}, SpeedStep{999, true, 1000}));
+                    SpeedStep{10, false, 10}, SpeedStep{24, false, 24}, SpeedStep{999, true, 1000}),
+    [](const testing::TestParamInfo<SpeedStep>& info) {
+      const SpeedStep& s = info.param;
+      return std::to_string(s.from) + (s.faster ? "_faster_" : "_slower_") + std::to_string(s.to);
+    });
 
 TEST(NextSpeedPercent, UpAndDownAgainComesBack) {
   for (const uint32_t step : kSpeedSteps) {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/clock.h"
+#include "pc/model/machine_time.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ SDL_KeyboardEvent SdlKey(SDL_Scancode scancode, Uint16 mod = KMOD_NONE, Uint8 re
 // The emulated keyboard's queue as "time key press|release" lines, readable in a failure.
 std::vector<std::string> Scheduled() {
   std::vector<std::string> lines;
-  for (int i = g_keyboard.pending_next; i < g_keyboard.pending_count; ++i) {
-    const KeyEvent& event = g_keyboard.pending[i];
+  for (int i = g_machine.keyboard.pending_next; i < g_machine.keyboard.pending_count; ++i) {
+    const KeyEvent& event = g_machine.keyboard.pending[i];
     lines.push_back(std::to_string(event.time_ns) + " " + KeyName(event.key) + (event.pressed ? " press" : " release"));
   }
   return lines;
@@ -35,8 +36,8 @@ using Lines = std::vector<std::string>;
 class WindowKeyboardTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_clock = ClockState{};
-    g_keyboard = KeyboardState{};
+    g_machine.clock = ClockState{};
+    g_machine.keyboard = KeyboardState{};
   }
   WindowKeyboard keyboard_;
 };
@@ -107,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F5, HostAction::kScreenshot, "lctrl"},
                     ChordCase{SDL_SCANCODE_RCTRL, KMOD_RCTRL, SDL_SCANCODE_F6, HostAction::kToggleRecording, "rctrl"},
                     ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F11, HostAction::kSlower, "lctrl"},
-                    ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F12, HostAction::kFaster, "lctrl"}));
+                    ChordCase{SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_F12, HostAction::kFaster, "lctrl"}),
+    [](const testing::TestParamInfo<ChordCase>& info) {
+      return CaseName(std::string(info.param.modifier_name) + " " + SDL_GetScancodeName(info.param.key));
+    });
 
 TEST_F(WindowKeyboardTest, TheFunctionKeysAndEnterAloneAreTheProgramsKeys) {
   uint64_t time_ns = 0;

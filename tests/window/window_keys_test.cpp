@@ -1,14 +1,23 @@
 // The real keys' places on the emulated keyboard.
 #include "host/window/window_keys.h"
 
+#include <SDL_keyboard.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 namespace {
 
 struct KeyPlace {
   SDL_Scancode scancode;
   Key key;
+  const char* name = nullptr;  // for a key with no place, whose own name would repeat
 };
+
+void PrintTo(const KeyPlace& p, std::ostream* out) {
+  *out << SDL_GetScancodeName(p.scancode) << " at " << KeyName(p.key);
+}
 
 class KeyFromSdlScancodeTest : public testing::TestWithParam<KeyPlace> {};
 
@@ -36,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyPlace{SDL_SCANCODE_KP_0, Key::kKeypad0}, KeyPlace{SDL_SCANCODE_KP_PERIOD, Key::kKeypadPeriod},
                     KeyPlace{SDL_SCANCODE_KP_ENTER, Key::kKeypadEnter},
                     // Keys a PC/AT keyboard does not have.
-                    KeyPlace{SDL_SCANCODE_NONUSBACKSLASH, Key::kNone}, KeyPlace{SDL_SCANCODE_F13, Key::kNone},
-                    KeyPlace{SDL_SCANCODE_MUTE, Key::kNone}));
+                    KeyPlace{SDL_SCANCODE_NONUSBACKSLASH, Key::kNone, "nonusbackslash"},
+                    KeyPlace{SDL_SCANCODE_F13, Key::kNone, "f13"}, KeyPlace{SDL_SCANCODE_MUTE, Key::kNone, "mute"}),
+    [](const testing::TestParamInfo<KeyPlace>& info) {
+      const std::string name = info.param.name != nullptr ? info.param.name : KeyName(info.param.key);
+      return name.find_first_not_of("0123456789") == std::string::npos ? "digit" + name : name;  // not a case number
+    });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window host's outputs on a virtual X server (Xvfb):
 # - --trace, --port-log, --frames and --screenshot write in the window what a headless run
-#   writes;
+#   writes, and --present-log names the trace's refreshes in the order shown;
 # - a recording (.gif, .mp4) is finished as a valid shorter file when the run is stopped by
 #   closing the window, by another client destroying it, or by SIGINT, SIGTERM or SIGHUP,
 #   with one line saying so and the documented status, and nothing else is left;
@@ -37,6 +37,7 @@ capture_check=$5
 work=$(mktemp -d)
 program_pid=""
 failed=false
+left_out=()  # cases not checked for want of a tool
 
 cleanup() {
   if [[ -n "$program_pid" ]]; then
@@ -62,17 +63,6 @@ start_in() {
   program_pid=$!
 }
 
-# Waits up to 30 s until the trace being written in folder $1 (its temporary) holds $2 lines.
-wait_for_refreshes() {
-  local deadline=$((SECONDS + 30)) lines
-  while ((SECONDS < deadline)); do
-    lines=$(cat "$1"/.trace.txt.*.partial 2>/dev/null | wc -l)
-    ((lines >= $2)) && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # --- The window writes what a headless run writes -----------------------------------------
 # program, key script, exit code
 for run in "$fontdemo 1:tap:space 0" "$port_poller 1:tap:a 30"; do
@@ -80,7 +70,7 @@ for run in "$fontdemo 1:tap:space 0" "$port_poller 1:tap:a 30"; do
   name=$(basename "$program")
   for host in window headless; do
     dir=$work/same-$name-$host
-    flag=()
+    flag=(--present-log presents.txt)
     [[ $host == headless ]] && flag=(--headless)
     start_in "$dir" "$program" "${flag[@]}" --keys "$keys" --trace trace.txt --port-log ports.txt --frames frames \
       --screenshot 0.5:shot.png
@@ -105,6 +95,18 @@ for run in "$fontdemo 1:tap:space 0" "$port_poller 1:tap:a 30"; do
   fi
   "$capture_check" same "$window/shot.png" "$headless/shot.png" || { same=false; fail "$name: the screenshot differs"; }
   [[ "$same" == true ]] && pass "$name: --trace, --port-log, --frames and --screenshot in the window equal headless"
+  # Each presentation shows a refresh of the trace, later ones later refreshes.
+  if problem=$(awk 'NR == FNR { refresh[$1] = 1; next }
+                    NF != 2 || $1 !~ /^[0-9]+$/ || $2 !~ /^[0-9]+$/ { print "line " FNR ": " $0; exit }
+                    !($2 in refresh) { print "refresh " $2 " is not in the trace"; exit }
+                    FNR > 1 && ($1 <= wall || $2 <= shown) { print "line " FNR " is not after the one before"; exit }
+                    { wall = $1; shown = $2 }
+                    END { if (FNR == 0) print "no presentation" }' "$window/trace.txt" "$window/presents.txt") &&
+     [[ -z "$problem" ]]; then
+    pass "$name: --present-log names the trace's refreshes in order"
+  else
+    fail "$name: --present-log: ${problem:-unreadable}"
+  fi
 done
 
 # --- A stopped window run finishes its recording --------------------------------------------
@@ -119,7 +121,10 @@ stops=(
 for stop in "${stops[@]}"; do
   read -r how status line <<<"$stop"
   for extension in gif mp4; do
-    if [[ $extension == mp4 ]] && ! command -v ffprobe >/dev/null; then continue; fi
+    if [[ $extension == mp4 ]] && ! command -v ffprobe >/dev/null; then
+      left_out+=("$how/mp4")
+      continue
+    fi
     dir=$work/stop-$how-$extension
     start_in "$dir" "$fontdemo" --record "run.$extension" --trace trace.txt
     window=$(find_window || true)
@@ -188,5 +193,10 @@ fi
 if [[ "$failed" == true ]]; then
   echo "some window output checks failed" >&2
   exit 1
+fi
+if ((${#left_out[@]} > 0)); then
+  # 77: skipped, so that the run names what was not checked.
+  echo "window_outputs_test: skipped ${left_out[*]}: ffprobe is not installed; the other checks passed" >&2
+  exit 77
 fi
 echo "all window output checks passed"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "tests/support/run_process.h"
 
@@ -18,6 +19,8 @@ struct RecordCase {
   const char* named;           // what the line names
   int status;
 };
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name << ": " << c.file; }
 
 class WindowRecordOptionTest : public testing::TestWithParam<RecordCase> {};
 
@@ -46,5 +49,50 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& c : name) c = c == '-' ? '_' : c;
       return name;
     });
+
+}  // namespace
+
+namespace {
+
+// The present log is opened with the other outputs, before the window: where no display is
+// set, a log that cannot be written still gives its own line and status.
+struct PresentLogCase {
+  const char* name;
+  std::vector<std::string> (*arguments)(const std::string& dir);
+  int status;
+  std::vector<std::string> (*named)(const std::string& dir);  // what the one line names
+};
+
+void PrintTo(const PresentLogCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowPresentLogTest : public testing::TestWithParam<PresentLogCase> {};
+
+TEST_P(WindowPresentLogTest, FailsBeforeTheWindowWithOneLine) {
+  const PresentLogCase& c = GetParam();
+  const std::string dir = MakeTempDir(std::string("window-present-log-") + c.name);
+  std::vector<std::string> argv = {FONTDEMO_BINARY, "--keys", "0.1:tap:space"};
+  for (const std::string& argument : c.arguments(dir)) argv.push_back(argument);
+  const ProcessResult result = RunProcess(argv, 60, {"PATH=/usr/bin:/bin", "HOME=/tmp"});
+  EXPECT_EQ(result.exit_status, c.status) << result.err;
+  for (const std::string& named : c.named(dir)) EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PresentLogs, WindowPresentLogTest,
+    testing::Values(
+        PresentLogCase{"missing_folder",
+                       [](const std::string& d) { return std::vector<std::string>{"--present-log", d + "/no/p.txt"}; },
+                       4, [](const std::string& d) { return std::vector<std::string>{d + "/no/p.txt"}; }},
+        PresentLogCase{"same_as_the_trace",
+                       [](const std::string& d) {
+                         return std::vector<std::string>{"--trace", d + "/t.txt", "--present-log", d + "/t.txt"};
+                       },
+                       2,
+                       [](const std::string& d) {
+                         return std::vector<std::string>{"--trace " + d + "/t.txt", "--present-log " + d + "/t.txt"};
+                       }}),
+    [](const testing::TestParamInfo<PresentLogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -51,3 +51,14 @@ wait_for_line() {
   done
   return 1
 }
+
+# Waits up to 30 s until the trace being written in folder $1 (its temporary) holds $2 lines.
+wait_for_refreshes() {
+  local deadline=$((SECONDS + 30)) lines
+  while ((SECONDS < deadline)); do
+    lines=$(cat "$1"/.trace.txt.*.partial 2>/dev/null | wc -l)
+    ((lines >= $2)) && return 0
+    sleep 0.1
+  done
+  return 1
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -43,7 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{false, false, "speed 150%", 2999999999, std::string(kDash) + "speed 150%"},
                     TitleCase{false, false, "speed 150%", 3000000000, ""},
                     TitleCase{true, false, "speed 150%", 2000000000, std::string(kDash) + "speed 150%"},
-                    TitleCase{true, false, "speed 150%", 3000000000, std::string(kDash) + "paused"}));
+                    TitleCase{true, false, "speed 150%", 3000000000, std::string(kDash) + "paused"}),
+    [](const testing::TestParamInfo<TitleCase>& info) {
+      const TitleCase& c = info.param;
+      std::string name = c.paused ? "paused" : "running";
+      if (c.recording) name += "_recording";
+      if (c.note != nullptr) name += "_note_read_at_" + std::to_string(c.at_ns) + "ns";
+      return name;
+    });
 
 TEST(WindowTitle, ALaterNoteReplacesTheFirstAndLastsItsOwnTwoSeconds) {
   WindowTitle title("intro");

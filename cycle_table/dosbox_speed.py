@@ -19,8 +19,8 @@ figures are exact to a refresh. Cycles per frame = N x 1000 x pass seconds / 201
 composition cycles = N x 1000 x flash seconds (DOSBox's normal core runs N instructions, and
 port accesses at about 1 us each, per emulated millisecond).
 
-  bench/dosbox_speed.py                                  # the table at 8000 ... 60000
-  bench/dosbox_speed.py --cycles 26800 --passes 2 --json # one setting, as JSON
+  cycle_table/dosbox_speed.py                                  # the table at 8000 ... 60000
+  cycle_table/dosbox_speed.py --cycles 26800 --passes 2 --json # one setting, as JSON
 
 Needs dosbox, Xvfb, xdotool and ffmpeg (scripts/setup.sh installs them) and the dos preset's
 build (build/dos/bin, or --dos-bin DIR). Every process it starts is ended by its id.

@@ -1,0 +1,30 @@
+// The I/O port map: the keyboard controller and the VGA.
+#include "pc/model/keyboard.h"
+#include "pc/model/machine.h"
+#include "pc/model/machine_time.h"
+#include "pc/model/vga.h"
+#include "pc/pc.h"
+
+// A port access waits for the ISA bus as DOSBox's IO delay does, after the routine's cycles.
+uint8_t In(uint16_t port, CallCost cost) {
+  Charge(CallCost{cost.cycles + g_machine.clock.port_read_cycles});
+  Settle();
+  switch (port) {
+    case 0x60: {
+      const uint8_t value = KeyboardIn(port);
+      if (g_machine.host != nullptr) g_machine.host->OnKeyboardPortRead(g_machine.clock.now_ns, value);
+      return value;
+    }
+    case 0x64:
+      return KeyboardIn(port);
+    default:
+      if (port >= 0x3C0 && port <= 0x3DF) return VgaIn(port);
+      return 0xFF;  // nothing answers: the bus floats high
+  }
+}
+
+void Out(uint16_t port, uint8_t value, CallCost cost) {
+  Charge(CallCost{cost.cycles + g_machine.clock.port_write_cycles});
+  Settle();
+  if (port >= 0x3C0 && port <= 0x3DF) VgaOut(port, value);
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Tries a README command (play or test) as a newcomer would: on a fresh Debian 12 minbase made
+# by debootstrap in a folder, with a copy of this checkout's committed files. Run as root:
+#   scripts/debian12_check.sh [--dir DIR] [--keep] [--source CHECKOUT] [--ca-cert FILE]... play|test
+# --dir: where the fresh system goes (absent or empty; default: a new folder under /var/tmp).
+# --keep: leave the system there afterwards. --source: another checkout to copy (its HEAD).
+# --ca-cert: an extra CA certificate the machine's network needs, for apt and npm inside
+# (repeatable; also taken from DEBIAN12_CA_CERTS, colon-separated). FUZZ_SECONDS and
+# CMAKE_BUILD_PARALLEL_LEVEL are passed on.
+# Prints what the command installed (download and installed size) and how long it took.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 [--dir DIR] [--keep] [--source CHECKOUT] [--ca-cert FILE]... play|test" >&2
+  exit 2
+}
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+root_dir=
+keep=0
+ca_certs=()
+if [ -n "${DEBIAN12_CA_CERTS:-}" ]; then
+  IFS=: read -r -a ca_certs <<<"$DEBIAN12_CA_CERTS"
+fi
+command=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dir) [ $# -ge 2 ] || usage; root_dir=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    --source) [ $# -ge 2 ] || usage; source_dir=$(cd "$2" && pwd); shift 2 ;;
+    --ca-cert) [ $# -ge 2 ] || usage; ca_certs+=("$2"); shift 2 ;;
+    play|test) [ -z "$command" ] || usage; command=$1; shift ;;
+    *) usage ;;
+  esac
+done
+[ -n "$command" ] || usage
+[ "$(id -u)" -eq 0 ] || { echo "debian12_check: needs root (debootstrap, mount, chroot)" >&2; exit 1; }
+command -v debootstrap >/dev/null || { echo "debian12_check: needs debootstrap (apt-get install debootstrap)" >&2; exit 1; }
+for cert in "${ca_certs[@]}"; do
+  [ -f "$cert" ] || { echo "debian12_check: no CA certificate file $cert" >&2; exit 2; }
+done
+
+if [ -z "$root_dir" ]; then
+  root_dir=$(mktemp -d /var/tmp/debian12-check.XXXXXX)
+elif [ -e "$root_dir" ] && [ -n "$(ls -A "$root_dir")" ]; then
+  echo "debian12_check: $root_dir is not empty" >&2
+  exit 2
+fi
+mkdir -p "$root_dir"
+chmod 755 "$root_dir"  # the system's own users (apt's _apt) must reach its /
+root_dir=$(cd "$root_dir" && pwd)
+
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
+  done
+  if [ "$keep" -eq 0 ]; then
+    # Only once nothing is mounted inside any more: never delete through a mount.
+    if ! grep -q " $root_dir/" /proc/mounts; then rm -rf --one-file-system "$root_dir"; fi
+  else
+    echo "debian12_check: the system stays in $root_dir"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+seconds_since() { echo $(($(date +%s) - $1)); }
+
+started=$(date +%s)
+includes=()
+[ ${#ca_certs[@]} -eq 0 ] || includes=(--include=ca-certificates)
+echo "== debootstrap of Debian 12 minbase into $root_dir"
+debootstrap --variant=minbase "${includes[@]}" bookworm "$root_dir" >"$root_dir.debootstrap.log" 2>&1 ||
+  { tail -20 "$root_dir.debootstrap.log" >&2; exit 1; }
+rm -f "$root_dir.debootstrap.log"
+echo "   $(seconds_since "$started") s"
+
+mount_into() {  # mount_into TARGET mount-arguments...
+  local target=$root_dir/$1
+  shift
+  mkdir -p "$target"
+  mount "$@" "$target"
+  mounted+=("$target")
+}
+mount_into proc -t proc proc
+mount_into sys -t sysfs sysfs
+mount_into dev --bind /dev
+mount_into dev/pts --bind /dev/pts
+mount_into dev/shm -t tmpfs -o mode=1777 tmpfs
+
+chroot_env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+  LANG=C.UTF-8 TERM=dumb)
+for passed in FUZZ_SECONDS CMAKE_BUILD_PARALLEL_LEVEL; do
+  [ -z "${!passed:-}" ] || chroot_env+=("$passed=${!passed}")
+done
+if [ ${#ca_certs[@]} -gt 0 ]; then
+  for i in "${!ca_certs[@]}"; do
+    cp "${ca_certs[i]}" "$root_dir/usr/local/share/ca-certificates/extra-$i.crt"
+  done
+  chroot "$root_dir" update-ca-certificates >/dev/null
+  chroot_env+=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+fi
+
+# A fresh clone's files: what is committed, nothing of this checkout's builds.
+checkout=/root/checkout
+echo "== copying $(git -C "$source_dir" rev-parse --short HEAD) of $source_dir to $checkout"
+mkdir -p "$root_dir$checkout"
+git -C "$source_dir" archive HEAD | tar -x -C "$root_dir$checkout"
+
+installed_packages() {
+  chroot "$root_dir" dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Installed-Size}\n' |
+    awk '$1 == "ii" { print $2, $3 }' | sort
+}
+installed_packages >"$root_dir/root/packages-before"
+disk_kb() { du -sxk "$root_dir" | cut -f1; }
+disk_before=$(disk_kb)
+
+echo "== ./$command.sh in the fresh system"
+command_started=$(date +%s)
+set +e
+chroot "$root_dir" env -i "${chroot_env[@]}" bash -c "cd $checkout && ./$command.sh"
+status=$?
+set -e
+command_seconds=$(seconds_since "$command_started")
+
+installed_packages >"$root_dir/root/packages-after"
+new_packages=$(join -v 2 "$root_dir/root/packages-before" "$root_dir/root/packages-after")
+download_kb=$(du -sk --apparent-size "$root_dir/var/cache/apt/archives" | cut -f1)
+echo "== ./$command.sh: status $status after $command_seconds s"
+echo "   installed $(wc -l <<<"$new_packages" | tr -d ' ') packages," \
+  "$(awk '{ kb += $2 } END { printf "%.0f", kb / 1024 }' <<<"$new_packages") MB by their sizes," \
+  "$((download_kb / 1024)) MB downloaded; the system grew by $((($(disk_kb) - disk_before) / 1024)) MB"
+echo "   largest: $(sort -k2 -n -r <<<"$new_packages" | head -6 | awk '{ printf "%s%s %.0f MB", (NR > 1 ? ", " : ""), $1, $2 / 1024 }')"
+for package in emscripten chromium nodejs dosbox clang; do
+  size=$(awk -v p="$package" '$1 == p { printf "%.0f MB", $2 / 1024 }' <<<"$new_packages")
+  echo "   $package: ${size:-not installed}"
+done
+if [ "$command" = play ]; then
+  [ -s "$root_dir$checkout/intro.gif" ] && echo "   intro.gif: $(stat -c %s "$root_dir$checkout/intro.gif") bytes" ||
+    { echo "debian12_check: ./play.sh wrote no intro.gif" >&2; [ "$status" -ne 0 ] || status=1; }
+fi
+exit "$status"
