@@ -49,6 +49,16 @@ size_t TraceLinesSoFar(const std::string& dir) {
 
 bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Whether the FIFO read by `reader` is full: its writer waits there. A writer that merely
+// starts slowly (ffmpeg on a loaded machine) leaves it short of that, and may still finish
+// into what room is left once the run stops.
+bool FifoFull(int reader) {
+  int unread = 0;
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  constexpr int kPageBytes = 4096;  // the last page of a pipe may be left partly empty
+  return capacity > 0 && ioctl(reader, FIONREAD, &unread) == 0 && unread >= capacity - kPageBytes;
+}
+
 // An ffmpeg that starts, notes its process id and never reads a byte.
 std::string WriteNeverReadingFfmpeg(const std::string& dir) {
   const std::string bin = dir + "/bin";
@@ -90,14 +100,14 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
                            trace, "--record", record},
                           Stream::Captured(), Stream::Captured()));
   // Without a reader the pipes fill within a few seconds and the run is held there: the
-  // trace stops growing.
+  // trace stops growing (and ffmpeg's output FIFO is full, where ffmpeg writes one).
   size_t lines = 0;
   int unchanged = 0;
   const bool held = WaitUntil([&] {
     const size_t now = TraceLinesSoFar(dir);
     unchanged = now > 0 && now == lines ? unchanged + 1 : 0;
     lines = now;
-    return unchanged >= 10;
+    return unchanged >= 10 && (c.stall != Stall::kOutputNeverRead || FifoFull(reader));
   });
   for (int i = 0; i < c.signals; ++i) child.Signal(held ? SIGTERM : SIGKILL);
   const ChildResult run = child.Wait(60);
