@@ -11,7 +11,7 @@ namespace {
 
 #ifdef VKR_HAVE_X11
 Display* g_display = nullptr;
-Window g_window = 0;
+SDL_Window* g_window = nullptr;
 XErrorHandler g_previous = nullptr;
 // Errors SDL's drawing met (the window, or the drawables it draws through, are gone).
 volatile bool g_suspect = false;
@@ -44,7 +44,7 @@ void WatchForLostWindow(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   g_display = info.info.x11.display;
-  g_window = info.info.x11.window;
+  g_window = window;
   XErrorHandler previous = XSetErrorHandler(OnXError);
   if (previous != OnXError) g_previous = previous;
   XSetIOErrorHandler(OnXConnectionLost);
@@ -59,8 +59,13 @@ bool WindowWasLost() {
   if (g_connection_lost) return true;
   if (g_lost || !g_suspect || g_display == nullptr) return g_lost;
   g_suspect = false;
+  // The X window of now: a renderer that needs another visual (GL) makes SDL destroy the
+  // first one and create another.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_window, &info)) return g_lost;
   XWindowAttributes attributes;
-  g_lost = XGetWindowAttributes(g_display, g_window, &attributes) == 0;
+  g_lost = XGetWindowAttributes(g_display, info.info.x11.window, &attributes) == 0;
   return g_lost;
 #else
   return false;
@@ -79,6 +84,6 @@ void StopWatchingWindow() {
 #ifdef VKR_HAVE_X11
   if (g_display != nullptr && !g_connection_lost) XSync(g_display, False);
   g_display = nullptr;
-  g_window = 0;
+  g_window = nullptr;
 #endif
 }

@@ -93,7 +93,10 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
              "\" video driver)";
     return false;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the renderer is settled: a GL renderer makes SDL destroy the first X window
+  // and create another, and the first would flash up and vanish under the eyes of anyone
+  // (or any tool) looking for the program's window.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   title_ = title;
   // The window opens centred on the first display: it must fit that display's usable area.
@@ -131,6 +134,7 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   if (scale_on_cpu_ && SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(window_format)) {
     texture_format_ = window_format;
   }
+  SDL_ShowWindow(window_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);

@@ -33,9 +33,9 @@
 
 namespace {
 
-// While paused, the host sleeps in SDL's event wait at most this long before it looks at
-// the stop signals and the title again.
-constexpr int kPausedWaitMs = 100;
+// While paused, the host looks at the window's events, the stop signals and the title this
+// often, and sleeps in between.
+constexpr int kPausedPollMs = 10;
 
 // A vsync'd present that returns this many times in a row well before its display frame
 // does not wait for the display.
@@ -175,19 +175,20 @@ class WindowMachineHost final : public MachineHost {
   }
 
   // Emulated time stands still: no refresh reaches the machine until the pause ends. The
-  // window still answers (redraws, keys, closing) and the host sleeps in the event wait.
+  // window still answers (redraws, keys, closing) and the host sleeps between its polls.
+  // Not in SDL_WaitEventTimeout: on X11 each event that arrives during that wait makes SDL
+  // send its window a wake-up through a second X connection. When that event closes the
+  // window, the window can be destroyed before the X server takes in the wake-up, whose
+  // BadWindow error then meets Xlib's default handler in SDL_Quit: exit status 1.
   void StayPaused(const Frame& frame) {
     while (IsPaused()) {
       bool presented = false;
       Show(frame, &presented);  // the refresh the pause began at, and again when the window needs it
       if (presented) LogPresentation(WallClockNs(), frame.number);
       UpdateTitle();
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kPausedWaitMs) != 0) {
-        Dispatch(event, frame);
-        HandleEvents(frame);
-      }
+      HandleEvents(frame);
       StopOnPendingSignal(program_);
+      if (IsPaused()) std::this_thread::sleep_for(std::chrono::milliseconds(kPausedPollMs));
     }
     // The time spent paused is no debt of the emulation.
     pacer_.Anchor(frame.time_ns, WallClockNs());

@@ -4,16 +4,17 @@
 # back, and closing the window stops it with status 125. The window's own keys: Ctrl+F5
 # writes screenshots that show the program's picture, Ctrl+F6 a GIF, Alt+Pause stops
 # emulated time, and none of them (nor Ctrl+F11, Ctrl+F12, Alt+Enter) reaches the program.
-# --record in the window gives what a headless run records.
+# --record in the window gives what a headless run records. An X error about another
+# client's window (a drag from a window that is gone) does not end the run.
 #
-#   window_host_test.sh <fontdemo binary> <request_window_close binary> <capture_check binary>
+#   window_host_test.sh <fontdemo> <request_window_close> <capture_check> <send_drag_from_gone_window>
 #
 # fontdemo waits for any key in mode 13h, then exits 0: a key that reached it ends it.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside-x-server ]]; then
-  if [[ $# -ne 3 ]]; then
-    echo "usage: $0 <fontdemo binary> <request_window_close binary> <capture_check binary>" >&2
+  if [[ $# -ne 4 ]]; then
+    echo "usage: $0 <fontdemo> <request_window_close> <capture_check> <send_drag_from_gone_window>" >&2
     exit 2
   fi
   for tool in xvfb-run xdotool xwininfo import convert compare identify; do
@@ -21,7 +22,7 @@ if [[ "${1:-}" != --inside-x-server ]]; then
     command -v "$tool" >/dev/null || { echo "window_host_test: $tool is not installed; skipped" >&2; exit 77; }
   done
   # timeout ends xvfb-run (and with it the X server) by its id if anything hangs.
-  timeout --kill-after=10 240 xvfb-run -a -s "-screen 0 1024x768x24" "$BASH" "$0" --inside-x-server "$1" "$2" "$3"
+  timeout --kill-after=10 240 xvfb-run -a -s "-screen 0 1024x768x24" "$BASH" "$0" --inside-x-server "$1" "$2" "$3" "$4"
   exit $?
 fi
 
@@ -32,6 +33,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 fontdemo=$2
 request_window_close=$3
 capture_check=$4
+send_drag_from_gone_window=$5
 name=$(basename "$fontdemo")
 work=$(mktemp -d)
 program_pid=""
@@ -209,6 +211,24 @@ else
     pass "a key typed into the window ends the program with exit code 0"
   else
     fail "the typed key gave status $exit_status; stderr: $(cat "$work/stderr")"
+  fi
+fi
+
+# --- An X error about a window that is not the program's ---------------------------------
+start_program
+window=$(find_window || true)
+if [[ -z "$window" ]]; then
+  fail "no window for the drag from a gone window"
+else
+  # The drag comes before the key: a run it ended would not end with the key's status 0.
+  "$send_drag_from_gone_window" "$window"
+  focus_window "$window"
+  press space
+  wait_for_exit 15
+  if [[ "$exit_status" == 0 ]]; then
+    pass "a drag from a window that is gone leaves the run going: a key after it ends it with 0"
+  else
+    fail "after a drag from a window that is gone: status $exit_status; stderr: $(cat "$work/stderr")"
   fi
 fi
 

@@ -8,9 +8,16 @@ fail() {
 pass() { echo "ok: $*"; }
 
 # Prints the window id of the process $1 (the program started last) once it is mapped;
-# fails after 15 s.
+# fails after 15 s. xdotool ends on an X error when a window it walks past is destroyed
+# meanwhile (any client's): it then looks again.
 find_window() {
-  timeout 15 xdotool search --sync --onlyvisible --pid "${1:-$program_pid}" | head -n 1
+  local deadline=$((SECONDS + 15)) window
+  while ((SECONDS < deadline)); do
+    window=$(timeout $((deadline - SECONDS + 1)) xdotool search --sync --onlyvisible --pid "${1:-$program_pid}" 2>/dev/null | head -n 1 || true)
+    [[ -n "$window" ]] && { echo "$window"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 
 # Waits up to $1 seconds for the program to end; sets exit_status (killing it
