@@ -42,15 +42,6 @@ const SignalCase kSignals[] = {
     {SIGALRM, "SIGALRM", 142, "stopped by SIGALRM"},  {SIGTERM, "SIGTERM", 143, "terminated (SIGTERM)"},
 };
 
-// Waits (bounded) until `done` holds, so that a signal lands where the test wants it.
-bool WaitUntil(const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 1200; ++attempt) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 size_t PngCount(const std::string& dir) {
   size_t count = 0;
   std::error_code error;

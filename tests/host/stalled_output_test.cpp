@@ -28,15 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits (bounded) until `done` holds, so that the signal comes while the run is held.
-bool WaitUntil(const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 1200; ++attempt) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 // The lines in the trace's temporary so far: the refreshes the run has reached.
 size_t TraceLinesSoFar(const std::string& dir) {
   for (const std::string& name : FileNamesIn(dir)) {

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/support/run_process.h"
 
 extern char** environ;
@@ -132,4 +135,12 @@ ChildResult RunChild(const std::vector<std::string>& argv, const Stream& out, co
   ChildProcess child;
   if (!child.Start(argv, out, err)) return {};
   return child.Wait(timeout_seconds);
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,7 @@ class ChildProcess {
 // Runs to the end: Start and Wait.
 ChildResult RunChild(const std::vector<std::string>& argv, const Stream& out, const Stream& err,
                      int timeout_seconds = 120);
+
+// Waits until `done` holds, polling every 50 ms for at most a minute, so that a signal sent
+// to a child lands where a test wants it. False when it never held.
+bool WaitUntil(const std::function<bool()>& done);
