@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -145,10 +146,10 @@ class VideoRecorder final : public Recorder {
     FrameToCanvasRgb(frame, rgb_);
     // The pipe does not block: a stop signal is seen however long ffmpeg takes, and once
     // one is pending the frame is completed only while ffmpeg still takes input.
-    std::unique_ptr<StallWatch> watch;
+    std::optional<StallWatch> watch;
     size_t done = 0;
     while (done < rgb_.size()) {
-      if (!watch && PendingStopStatus() != 0) watch = std::make_unique<StallWatch>(ffmpeg_);
+      if (!watch && PendingStopStatus() != 0) watch.emplace(ffmpeg_);
       const ssize_t n = write(pipe_, rgb_.data() + done, rgb_.size() - done);
       if (n > 0) {
         done += static_cast<size_t>(n);

@@ -28,8 +28,6 @@ namespace {
 constexpr char kSecondsHint[] =
     "give SECONDS, a decimal number such as 12 or 2.5 (at most 9 digits before and after the point)";
 
-std::string Quoted(const std::string& text) { return "\"" + PrintableText(text) + "\""; }
-
 struct OptionRow;
 
 // Reads one value of the row's option into `options`; false with the reason in `error`.
@@ -75,12 +73,12 @@ bool ReadWholeNumber(const std::string& option, const std::string& text, const c
       error = option + " has no value" + expected;
       return false;
     case DecimalReading::kNotANumber:
-      error = option + " " + Quoted(text) + " is not a whole number" + expected;
+      error = option + " " + QuotedText(text) + " is not a whole number" + expected;
       return false;
     case DecimalReading::kOutOfRange:
       break;
   }
-  error = option + " " + Quoted(text) + " is out of range" + expected;
+  error = option + " " + QuotedText(text) + " is out of range" + expected;
   return false;
 }
 
@@ -100,7 +98,7 @@ bool ReadSeconds(const std::string& option, const std::string& text, uint64_t& n
     return false;
   }
   if (!ParseSeconds(text, nanoseconds)) {
-    error = option + " " + Quoted(text) + " is not a number of seconds; " + kSecondsHint;
+    error = option + " " + QuotedText(text) + " is not a number of seconds; " + kSecondsHint;
     return false;
   }
   return true;
@@ -133,7 +131,7 @@ ValueReader NameFromList(std::string HostOptions::*field, std::function<bool(con
   return [=](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
     if (!ReadName(row, text, options.*field, error)) return false;
     if (known(text)) return true;
-    error = row.name + " " + Quoted(text) + " is not " + what + "; give one of " + names;
+    error = row.name + " " + QuotedText(text) + " is not " + what + "; give one of " + names;
     return false;
   };
 }
@@ -164,17 +162,17 @@ bool ReadScreenshot(const OptionRow& row, const std::string& text, HostOptions& 
     return false;
   }
   if (colon == std::string::npos) {
-    error = row.name + " " + Quoted(text) + " is not SECONDS:FILE";
+    error = row.name + " " + QuotedText(text) + " is not SECONDS:FILE";
     return false;
   }
   ScreenshotRequest request;
   const std::string time = text.substr(0, colon);
   if (!ParseSeconds(time, request.time_ns)) {
-    error = row.name + " " + Quoted(text) + " has a bad time " + Quoted(time) + "; " + kSecondsHint;
+    error = row.name + " " + QuotedText(text) + " has a bad time " + QuotedText(time) + "; " + kSecondsHint;
     return false;
   }
   if (colon + 1 == text.size()) {
-    error = row.name + " " + Quoted(text) + " names no file; give SECONDS:FILE";
+    error = row.name + " " + QuotedText(text) + " names no file; give SECONDS:FILE";
     return false;
   }
   request.path = text.substr(colon + 1);
@@ -186,7 +184,7 @@ bool ReadScreenshot(const OptionRow& row, const std::string& text, HostOptions& 
 bool ReadRecording(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
   if (!ReadName(row, text, options.record_path, error)) return false;
   if (IsRecordingExtension(RecordingExtension(text))) return true;
-  error = row.name + " " + Quoted(text) + " is no kind of recording; give a file name ending in " + kRecordingKinds;
+  error = row.name + " " + QuotedText(text) + " is no kind of recording; give a file name ending in " + kRecordingKinds;
   return false;
 }
 
@@ -208,12 +206,12 @@ bool ReadVideoSize(const OptionRow& row, const std::string& text, HostOptions& o
   uint32_t width = 0, height = 0;
   if (x == std::string::npos || !ReadVideoSide(text.substr(0, x), kFewestVideoColumns, width) ||
       !ReadVideoSide(text.substr(x + 1), kFewestVideoRows, height)) {
-    error = row.name + " " + Quoted(text) + " is not WxH with even sizes from " + std::to_string(kFewestVideoColumns) +
+    error = row.name + " " + QuotedText(text) + " is not WxH with even sizes from " + std::to_string(kFewestVideoColumns) +
             "x" + std::to_string(kFewestVideoRows) + " to " + bound;
     return false;
   }
   if (width > kMostVideoColumns || height > kMostVideoRows) {
-    error = row.name + " " + Quoted(text) + " is larger than " + bound +
+    error = row.name + " " + QuotedText(text) + " is larger than " + bound +
             ", the largest video (ffmpeg needs about 3 GB of memory for that one)";
     return false;
   }
@@ -225,7 +223,7 @@ bool ReadVideoSize(const OptionRow& row, const std::string& text, HostOptions& o
 // False with the reason when the row's option is given without the recording it is for.
 bool CheckNeeds(const OptionRow& row, const std::string& text, const HostOptions& options, std::string& error) {
   const std::string& record = options.record_path;
-  const std::string given = row.name + " " + Quoted(text);
+  const std::string given = row.name + " " + QuotedText(text);
   switch (row.needs) {
     case Needs::kNothing:
       return true;
@@ -235,7 +233,7 @@ bool CheckNeeds(const OptionRow& row, const std::string& text, const HostOptions
       return false;
     case Needs::kGifRecord:
       if (IsGifRecording(record)) return true;
-      error = given + " needs a .gif --record" + (record.empty() ? "" : ", not " + Quoted(record));
+      error = given + " needs a .gif --record" + (record.empty() ? "" : ", not " + QuotedText(record));
       return false;
     case Needs::kVideoRecord:
       if (!record.empty() && !IsGifRecording(record)) return true;
@@ -251,8 +249,8 @@ std::string DescribeParseError(const CLI::App& app, const CLI::ParseError& e) {
     const std::vector<std::string> extras = app.remaining(false);
     if (!extras.empty()) {
       const std::string& first = extras.front();
-      if (!first.empty() && first[0] == '-') return Quoted(first) + " is not an option (--help lists them)";
-      return Quoted(first) + " is not an option; every value follows its option (--help lists them)";
+      if (!first.empty() && first[0] == '-') return QuotedText(first) + " is not an option (--help lists them)";
+      return QuotedText(first) + " is not an option; every value follows its option (--help lists them)";
     }
   }
   // CLI11 says "--headless was given a disallowed flag override" for "--headless=1".
@@ -363,7 +361,7 @@ bool GivenAtMostOnce(const OptionRow& row, const CLI::Option& option, std::strin
   const std::vector<std::string>& results = option.results();
   if (results.size() <= 1 || row.repeatable || row.flag != nullptr) return true;
   error = row.name + " is given " + std::to_string(results.size()) + " times (";
-  for (size_t i = 0; i < results.size(); ++i) error += (i == 0 ? "" : ", ") + Quoted(results[i]);
+  for (size_t i = 0; i < results.size(); ++i) error += (i == 0 ? "" : ", ") + QuotedText(results[i]);
   error += "); give it once";
   return false;
 }

@@ -16,3 +16,5 @@ std::string PrintableText(const std::string& text) {
   }
   return printable;
 }
+
+std::string QuotedText(const std::string& text) { return "\"" + PrintableText(text) + "\""; }

@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kPageParameters[] = {"keys", "until", "machine", "cycles", "unpaced", "trace"};
 
-std::string Quoted(const std::string& value) { return "\"" + PrintableText(value) + "\""; }
-
 // Every parameter the page knows at most once and without a NUL byte, which would cut the
 // value short wherever it is read as a C string.
 bool CheckEachGivenOnce(const QueryLookup& lookup, std::string& error) {
@@ -19,7 +17,7 @@ bool CheckEachGivenOnce(const QueryLookup& lookup, std::string& error) {
     const std::vector<std::string> values = lookup(name);
     if (values.size() > 1) {
       error = std::string(name) + " is given " + std::to_string(values.size()) + " times (";
-      for (size_t i = 0; i < values.size(); ++i) error += (i == 0 ? "" : ", ") + Quoted(values[i]);
+      for (size_t i = 0; i < values.size(); ++i) error += (i == 0 ? "" : ", ") + QuotedText(values[i]);
       error += "); give it once";
       return false;
     }
