@@ -11,6 +11,14 @@
 #include "host/files_and_signals/stop_signals.h"
 #include "pc/model/keyboard.h"
 
+namespace {
+
+void SayStopped(const ProgramInfo& program, int status) {
+  std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status).c_str());
+}
+
+}  // namespace
+
 bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {
   std::string error;
   if (ScheduleKeyEvents(options.key_events, error)) return true;
@@ -20,7 +28,7 @@ bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {
 
 void StopOnPendingSignal(const ProgramInfo& program) {
   if (const int status = PendingStopStatus(); status != 0) {
-    std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status).c_str());
+    SayStopped(program, status);
     StopMachine(status);
   }
 }
@@ -41,7 +49,7 @@ int RunStatus(const RunResult& result, bool outputs_written, const ProgramInfo& 
   }
   if (result.end == RunEnd::kStopped) return result.status;
   if (const int status = PendingStopStatus(); status != 0) {  // it came while the outputs were completed
-    std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status).c_str());
+    SayStopped(program, status);
     return status;
   }
   if (!outputs_written) return kExitOutputFailed;
