@@ -18,6 +18,7 @@
 #include "host/shared/exit_status.h"
 #include "host/shared/frame_trace.h"
 #include "host/shared/key_script.h"
+#include "host/shared/same_picture.h"
 #include "host/shared/wall_clock_pacer.h"
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
@@ -72,11 +73,6 @@ void CopyPicture(const Frame& from, Frame& to) {
   to.height = from.height;
   std::memcpy(to.dac, from.dac, sizeof from.dac);
   std::memcpy(to.pixels, from.pixels, static_cast<size_t>(from.width) * from.height);
-}
-
-bool SamePicture(const Frame& a, const Frame& b) {
-  return a.width == b.width && a.height == b.height && std::memcmp(a.dac, b.dac, sizeof a.dac) == 0 &&
-         std::memcmp(a.pixels, b.pixels, static_cast<size_t>(a.width) * a.height) == 0;
 }
 
 std::vector<std::string> QueryFromPage(const char* name) {

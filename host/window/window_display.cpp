@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/shared/same_picture.h"
 #include "host/window/lost_window.h"
 #include "host/window/scaled_picture.h"
 #include "host/window/window_geometry.h"
@@ -164,9 +165,7 @@ bool WindowDisplay::MatchTextureTo(int width, int height) {
 }
 
 bool WindowDisplay::IsOnShow(const Frame& frame) const {
-  return shown_valid_ && shown_->width == frame.width && shown_->height == frame.height &&
-         std::memcmp(shown_->dac, frame.dac, sizeof frame.dac) == 0 &&
-         std::memcmp(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height) == 0;
+  return shown_valid_ && SamePicture(*shown_, frame);
 }
 
 bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* presented) {
