@@ -43,7 +43,7 @@ after(() => {
 // One request: status, headers and the body as received (not decoded).
 function fetchRaw(urlPath, { method = 'GET', headers = {} } = {}) {
   return new Promise((resolve, reject) => {
-    const req = request(new URL(urlPath, served.url), { method, headers }, (response) => {
+    const req = request(new URL(urlPath, served.url), { method, headers, agent: false }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
       response.on('end', () =>
