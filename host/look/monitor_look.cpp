@@ -1,0 +1,399 @@
+// The monitor look: tables made once a size and look (where each screen row and column takes
+// its light from), colours made once a frame, and a pass over the screen's pixels that for
+// most rows is one table lookup a pixel.
+#include "host/look/monitor_look.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "host/shared/dac_colour.h"
+
+namespace {
+
+// The tube's lines a frame: a 200-line mode scans each row twice.
+constexpr int kTubeLines = 400;
+
+// The tube's light for a DAC level, and the host screen's code for a light.
+constexpr double kTubeGamma = 2.4;
+constexpr double kScreenGamma = 2.2;
+
+// A beam's line, across the line's height: exp(-d^2 / 2 sigma^2) with d from -1 at one edge
+// of the line to 1 at the other. The width grows with the square root of the gun's light, so
+// white lines nearly touch and dim ones stand apart.
+constexpr double kNarrowestBeamSigma = 0.35;
+constexpr double kWidestBeamSigma = 1.0;
+
+// Linear light in fixed point: 1.0 is 1 << 24.
+constexpr int kLightBits = 24;
+constexpr uint32_t kFullLight = 1u << kLightBits;
+// Column weights in fixed point: 1.0 is 1 << 16.
+constexpr int kWeightBits = 16;
+constexpr uint32_t kFullWeight = 1u << kWeightBits;
+
+double LevelLight(int level) { return std::pow(level / 63.0, kTubeGamma); }
+
+uint8_t EncodeLight(double light) {
+  if (light <= 0) return 0;
+  if (light >= 1) return 255;
+  return static_cast<uint8_t>(std::lround(255.0 * std::pow(light, 1.0 / kScreenGamma)));
+}
+
+double BeamSigma(double light) {
+  return kNarrowestBeamSigma + (kWidestBeamSigma - kNarrowestBeamSigma) * std::sqrt(light);
+}
+
+// The integral over [a, b] of a line (its own height 1) of the beam's shape.
+double BeamIntegral(double a, double b, double sigma) {
+  const double scale = sigma * std::sqrt(2.0);
+  return sigma / 2 * std::sqrt(M_PI / 2) * (std::erf((2 * b - 1) / scale) - std::erf((2 * a - 1) / scale));
+}
+
+// The beam's line as drawn at `depth` (0: flat, 1: the full structure): the light over
+// [a, b] of a line, for a gun whose flat light is `light`, with `kept` of the light kept.
+double LineLight(double a, double b, double light, double depth, double kept) {
+  const double sigma = BeamSigma(light);
+  const double shape = (1 - depth) * (b - a) + depth * BeamIntegral(a, b, sigma);
+  const double mean = (1 - depth) + depth * BeamIntegral(0, 1, sigma);
+  return light * kept * shape / mean;
+}
+
+// How deep the line structure is with `rows_per_line` screen rows to each tube line.
+double StructureDepth(double rows_per_line) {
+  if (rows_per_line < kLineStructureFromRows) return 0;
+  return std::min(1.0, (rows_per_line - kLineStructureFromRows) / (kFullLineStructureRows - kLineStructureFromRows));
+}
+
+// What a source (a frame row, or a dot of a row) gives one screen row or column.
+struct Part {
+  int source;
+  int table;  // rows: the light table; columns: unused
+  uint32_t weight;  // columns: fixed-point share; rows: unused
+};
+
+struct Span {
+  int first;
+  int count;
+};
+
+}  // namespace
+
+struct MonitorTables {
+  // What the tables were made for.
+  Look look = Look::kCrt;
+  int frame_width = 0;
+  int frame_height = 0;
+  int width = 0;
+  int height = 0;
+  PixelFormat32 format = kArgb8888;
+  bool laid_out = false;
+
+  // Sharp: the source row and column under each screen pixel's centre.
+  std::vector<int> row_source;
+  std::vector<int> column_source;
+  uint32_t sharp_colours[256] = {};
+
+  // Crt: each row's parts (a frame row and its light table), each column's (a dot and its share).
+  std::vector<Part> row_parts;
+  std::vector<Span> rows;
+  std::vector<int> row_copies;  // the first earlier row drawn the same, or -1
+  std::vector<Part> column_parts;
+  std::vector<Span> columns;
+  bool all_columns_whole = true;
+  // Per light table: the row's light for each DAC level, and that light on the screen's scale.
+  std::vector<std::array<uint32_t, 64>> light_tables;
+  std::vector<std::array<uint8_t, 64>> encoded_tables;
+  // Per light table: the 256 colours of the frame's DAC, made only for tables used alone.
+  std::vector<std::array<uint32_t, 256>> colour_tables;
+  std::vector<bool> table_used_alone;
+  // Linear light to the screen's 8-bit code: below 1/256 of full light a finer table.
+  std::vector<uint8_t> encode_fine;    // index light >> 0, for light < 1 << 16
+  std::vector<uint8_t> encode_coarse;  // index light >> 8
+  const Frame* frame = nullptr;
+  uint8_t dac[768] = {};
+
+  uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) const {
+    return format.opaque | (static_cast<uint32_t>(red) << format.red_shift) |
+           (static_cast<uint32_t>(green) << format.green_shift) | (static_cast<uint32_t>(blue) << format.blue_shift);
+  }
+
+  uint8_t Encode(uint32_t light) const {
+    if (light < (1u << 16)) return encode_fine[light];
+    if (light >= kFullLight) return 255;
+    return encode_coarse[light >> 8];
+  }
+
+  void LayOutSharp();
+  void LayOutCrt();
+  void MakeEncodeTables();
+  int AddLightTable(const std::array<double, 64>& light, std::map<std::array<uint32_t, 64>, int>& known);
+  void DrawSharpRows(int first_row, int end_row, uint8_t* out, int pitch) const;
+  void DrawCrtRows(int first_row, int end_row, uint8_t* out, int pitch) const;
+};
+
+const char* LookName(Look look) { return look == Look::kSharp ? "sharp" : "crt"; }
+
+bool LookFromName(std::string_view name, Look& look) {
+  if (name == "crt") {
+    look = Look::kCrt;
+    return true;
+  }
+  if (name == "sharp") {
+    look = Look::kSharp;
+    return true;
+  }
+  return false;
+}
+
+void MonitorTables::LayOutSharp() {
+  row_source.resize(static_cast<size_t>(height));
+  column_source.resize(static_cast<size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    row_source[static_cast<size_t>(y)] = static_cast<int>((2LL * y + 1) * frame_height / (2LL * height));
+  }
+  for (int x = 0; x < width; ++x) {
+    column_source[static_cast<size_t>(x)] = static_cast<int>((2LL * x + 1) * frame_width / (2LL * width));
+  }
+}
+
+void MonitorTables::MakeEncodeTables() {
+  if (!encode_fine.empty()) return;
+  encode_fine.resize(1u << 16);
+  encode_coarse.resize(1u << 16);
+  for (uint32_t i = 0; i < (1u << 16); ++i) {
+    encode_fine[i] = EncodeLight(static_cast<double>(i) / kFullLight);
+    encode_coarse[i] = EncodeLight((static_cast<double>(i) * 256 + 128) / kFullLight);
+  }
+}
+
+int MonitorTables::AddLightTable(const std::array<double, 64>& light, std::map<std::array<uint32_t, 64>, int>& known) {
+  std::array<uint32_t, 64> fixed{};
+  std::array<uint8_t, 64> encoded{};
+  for (int level = 0; level < 64; ++level) {
+    const double value = std::clamp(light[static_cast<size_t>(level)], 0.0, 1.0);
+    fixed[static_cast<size_t>(level)] = static_cast<uint32_t>(std::lround(value * kFullLight));
+    encoded[static_cast<size_t>(level)] = EncodeLight(value);
+  }
+  const auto found = known.find(fixed);
+  if (found != known.end()) return found->second;
+  const int index = static_cast<int>(light_tables.size());
+  light_tables.push_back(fixed);
+  encoded_tables.push_back(encoded);
+  known.emplace(fixed, index);
+  return index;
+}
+
+void MonitorTables::LayOutCrt() {
+  MakeEncodeTables();
+  row_parts.clear();
+  rows.assign(static_cast<size_t>(height), Span{});
+  column_parts.clear();
+  columns.assign(static_cast<size_t>(width), Span{});
+  light_tables.clear();
+  encoded_tables.clear();
+
+  // Rows: the tube's lines over the screen's rows, each row the light of the lines it covers.
+  // In whole units of 1 / height of a line, row y covers [y * 400, (y + 1) * 400) and line n
+  // covers [n * height, (n + 1) * height).
+  const int scans_per_row = frame_height <= kTubeLines / 2 ? 2 : 1;  // a 200-line mode scans twice
+  const double depth = StructureDepth(static_cast<double>(height) / kTubeLines);
+  std::array<double, 64> level_light{};
+  for (int level = 0; level < 64; ++level) level_light[static_cast<size_t>(level)] = LevelLight(level);
+  // White's line peaks at full light, so that no level clips and loses light.
+  const double kept = (1 - depth) + depth * BeamIntegral(0, 1, BeamSigma(1.0));
+  std::map<std::array<uint32_t, 64>, int> known;
+  for (int y = 0; y < height; ++y) {
+    const int64_t top = static_cast<int64_t>(y) * kTubeLines;
+    const int64_t bottom = top + kTubeLines;
+    Span& span = rows[static_cast<size_t>(y)];
+    span.first = static_cast<int>(row_parts.size());
+    int line = static_cast<int>(top / height);
+    while (line < kTubeLines && static_cast<int64_t>(line) * height < bottom) {
+      // The lines of one frame row (a double-scanned pair) that this screen row covers.
+      const int source = std::min(line / scans_per_row, frame_height - 1);
+      std::array<double, 64> light{};
+      while (line < kTubeLines && static_cast<int64_t>(line) * height < bottom &&
+             std::min(line / scans_per_row, frame_height - 1) == source) {
+        const int64_t line_top = static_cast<int64_t>(line) * height;
+        const double a = static_cast<double>(std::max(top, line_top) - line_top) / height;
+        const double b = static_cast<double>(std::min(bottom, line_top + height) - line_top) / height;
+        for (int level = 0; level < 64; ++level) {
+          // The row's light is the lines' light over its own height (400 / height lines).
+          light[static_cast<size_t>(level)] +=
+              LineLight(a, b, level_light[static_cast<size_t>(level)], depth, kept) * height / kTubeLines;
+        }
+        ++line;
+      }
+      row_parts.push_back(Part{source, AddLightTable(light, known), 0});
+      ++span.count;
+    }
+  }
+  // A row made of the same parts as an earlier one is a copy of it.
+  row_copies.assign(static_cast<size_t>(height), -1);
+  std::map<std::vector<std::pair<int, int>>, int> first_of;
+  for (int y = 0; y < height; ++y) {
+    const Span& span = rows[static_cast<size_t>(y)];
+    std::vector<std::pair<int, int>> key;
+    for (int i = 0; i < span.count; ++i) {
+      const Part& part = row_parts[static_cast<size_t>(span.first + i)];
+      key.emplace_back(part.source, part.table);
+    }
+    const auto found = first_of.find(key);
+    if (found != first_of.end()) {
+      row_copies[static_cast<size_t>(y)] = found->second;
+    } else {
+      first_of.emplace(std::move(key), y);
+    }
+  }
+  table_used_alone.assign(light_tables.size(), false);
+  for (const Span& span : rows) {
+    if (span.count == 1) table_used_alone[static_cast<size_t>(row_parts[static_cast<size_t>(span.first)].table)] = true;
+  }
+  colour_tables.assign(light_tables.size(), std::array<uint32_t, 256>{});
+
+  // Columns: each screen column the dots it covers, weighted by how much of it each covers.
+  all_columns_whole = true;
+  for (int x = 0; x < width; ++x) {
+    // In units of 1 / width of a dot: the column covers [x * frame_width, (x + 1) * frame_width).
+    const int64_t left = static_cast<int64_t>(x) * frame_width;
+    const int64_t right = left + frame_width;
+    Span& span = columns[static_cast<size_t>(x)];
+    span.first = static_cast<int>(column_parts.size());
+    uint32_t given = 0;
+    for (int64_t dot = left / width; dot * width < right && dot < frame_width; ++dot) {
+      const int64_t from = std::max(left, dot * width);
+      const int64_t to = std::min(right, (dot + 1) * width);
+      if (to <= from) continue;
+      const uint32_t weight = static_cast<uint32_t>((to - from) * kFullWeight / frame_width);
+      column_parts.push_back(Part{static_cast<int>(dot), 0, weight});
+      given += weight;
+      ++span.count;
+    }
+    // Rounding's remainder goes to the first part, so that a flat area stays flat.
+    column_parts[static_cast<size_t>(span.first)].weight += kFullWeight - given;
+    if (span.count > 1) all_columns_whole = false;
+  }
+}
+
+void MonitorTables::DrawSharpRows(int first_row, int end_row, uint8_t* out, int pitch) const {
+  for (int y = first_row; y < end_row; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch);
+    if (y > first_row && row_source[static_cast<size_t>(y)] == row_source[static_cast<size_t>(y - 1)]) {
+      std::memcpy(row, out + static_cast<ptrdiff_t>(y - 1) * pitch, static_cast<size_t>(width) * 4);
+      continue;
+    }
+    const uint8_t* source = frame->pixels + static_cast<ptrdiff_t>(row_source[static_cast<size_t>(y)]) * frame_width;
+    for (int x = 0; x < width; ++x) row[x] = sharp_colours[source[column_source[static_cast<size_t>(x)]]];
+  }
+}
+
+void MonitorTables::DrawCrtRows(int first_row, int end_row, uint8_t* out, int pitch) const {
+  const uint8_t* pixels = frame->pixels;
+  for (int y = first_row; y < end_row; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch);
+    const int copy_of = row_copies[static_cast<size_t>(y)];
+    if (copy_of >= first_row) {
+      std::memcpy(row, out + static_cast<ptrdiff_t>(copy_of) * pitch, static_cast<size_t>(width) * 4);
+      continue;
+    }
+    const Span& span = rows[static_cast<size_t>(y)];
+    const Part* parts = &row_parts[static_cast<size_t>(span.first)];
+    if (span.count == 1) {
+      const uint32_t* colours = colour_tables[static_cast<size_t>(parts[0].table)].data();
+      const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[0].source) * frame_width;
+      if (all_columns_whole) {
+        for (int x = 0; x < width; ++x) row[x] = colours[source[column_parts[static_cast<size_t>(x)].source]];
+        continue;
+      }
+    }
+    for (int x = 0; x < width; ++x) {
+      const Span& column = columns[static_cast<size_t>(x)];
+      const Part* dots = &column_parts[static_cast<size_t>(column.first)];
+      if (span.count == 1 && column.count == 1) {
+        const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[0].source) * frame_width;
+        row[x] = colour_tables[static_cast<size_t>(parts[0].table)][source[dots[0].source]];
+        continue;
+      }
+      uint64_t light[3] = {0, 0, 0};
+      for (int r = 0; r < span.count; ++r) {
+        const uint32_t* table = light_tables[static_cast<size_t>(parts[r].table)].data();
+        const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[r].source) * frame_width;
+        for (int c = 0; c < column.count; ++c) {
+          const uint8_t* colour = dac + source[dots[c].source] * 3;
+          const uint64_t weight = dots[c].weight;
+          light[0] += weight * table[colour[0]];
+          light[1] += weight * table[colour[1]];
+          light[2] += weight * table[colour[2]];
+        }
+      }
+      row[x] = Pack(Encode(static_cast<uint32_t>(std::min<uint64_t>(light[0] >> kWeightBits, kFullLight))),
+                    Encode(static_cast<uint32_t>(std::min<uint64_t>(light[1] >> kWeightBits, kFullLight))),
+                    Encode(static_cast<uint32_t>(std::min<uint64_t>(light[2] >> kWeightBits, kFullLight))));
+    }
+  }
+}
+
+MonitorPicture::MonitorPicture() : tables_(std::make_unique<MonitorTables>()) {}
+MonitorPicture::~MonitorPicture() = default;
+
+void MonitorPicture::Prepare(const Frame& frame, Look look, int width, int height, const PixelFormat32& format) {
+  MonitorTables& t = *tables_;
+  if (frame.width <= 0 || frame.height <= 0 || frame.width > kFrameMaxWidth || frame.height > kFrameMaxHeight) {
+    t.frame = nullptr;  // nothing on the display yet: DrawRows leaves the picture as it is
+    return;
+  }
+  width = std::clamp(width, 1, 8192);
+  height = std::clamp(height, 1, 8192);
+  if (!t.laid_out || t.look != look || t.frame_width != frame.width || t.frame_height != frame.height ||
+      t.width != width || t.height != height) {
+    t.look = look;
+    t.frame_width = frame.width;
+    t.frame_height = frame.height;
+    t.width = width;
+    t.height = height;
+    if (look == Look::kSharp) {
+      t.LayOutSharp();
+    } else {
+      t.LayOutCrt();
+    }
+    t.laid_out = true;
+  }
+  t.format = format;
+  t.frame = &frame;
+  for (int i = 0; i < 768; ++i) t.dac[i] = frame.dac[i] & 0x3F;
+  if (look == Look::kSharp) {
+    for (int i = 0; i < 256; ++i) {
+      t.sharp_colours[i] = t.Pack(DacTo8Bit(t.dac[i * 3]), DacTo8Bit(t.dac[i * 3 + 1]), DacTo8Bit(t.dac[i * 3 + 2]));
+    }
+    return;
+  }
+  for (size_t table = 0; table < t.light_tables.size(); ++table) {
+    if (!t.table_used_alone[table]) continue;
+    const uint8_t* encoded = t.encoded_tables[table].data();
+    for (int i = 0; i < 256; ++i) {
+      t.colour_tables[table][static_cast<size_t>(i)] =
+          t.Pack(encoded[t.dac[i * 3]], encoded[t.dac[i * 3 + 1]], encoded[t.dac[i * 3 + 2]]);
+    }
+  }
+}
+
+void MonitorPicture::DrawRows(int first_row, int end_row, uint8_t* out, int pitch) const {
+  const MonitorTables& t = *tables_;
+  if (t.frame == nullptr) return;
+  first_row = std::clamp(first_row, 0, t.height);
+  end_row = std::clamp(end_row, first_row, t.height);
+  if (t.look == Look::kSharp) {
+    t.DrawSharpRows(first_row, end_row, out, pitch);
+  } else {
+    t.DrawCrtRows(first_row, end_row, out, pitch);
+  }
+}
+
+void MonitorPicture::Draw(const Frame& frame, Look look, int width, int height, const PixelFormat32& format,
+                          uint8_t* out, int pitch) {
+  Prepare(frame, look, width, height, format);
+  DrawRows(0, height, out, pitch);
+}
