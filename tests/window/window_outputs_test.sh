@@ -153,7 +153,7 @@ for stop in "${stops[@]}"; do
     fi
     left=$(cd "$dir" && ls -A | grep -vxE "run\.$extension|trace\.txt|stdout|stderr" || true)
     if [[ "$exit_status" == "$status" && "$(sed -n 1p <<<"$err")" == "fontdemo: $line" &&
-      "$(sed -n 2p <<<"$err")" == "fontdemo: recorded run.$extension, up to "*" where the run was stopped" &&
+      "$(sed -n 2p <<<"$err")" == "fontdemo: recorded \"run.$extension\", up to "*" where the run was stopped" &&
       "$(wc -l <<<"$err")" == 2 && "$valid" == true && -z "$left" ]]; then
       pass "$how during a .$extension recording: status $status, $frames frames kept of $refreshes refreshes"
     else
