@@ -26,7 +26,7 @@
 namespace {
 
 constexpr char kSecondsHint[] =
-    "give SECONDS, a decimal number such as 12 or 2.5 (at most 9 digits before and after the point)";
+    "give SECONDS, a decimal number such as 12, 2.5, .5 or 5. (at most 9 digits before and after the point)";
 
 struct OptionRow;
 
@@ -434,6 +434,31 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     result.error = std::string(program.name) + ": " + message;
     return result;
   };
+  // --help and --version win over any other word given, bad or unknown; the first of them wins.
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help") {
+      result.run = false;
+      result.output = app.help();
+      return result;
+    }
+    if (word == "--version") {
+      result.run = false;
+      result.output = app.version() + "\n";
+      return result;
+    }
+  }
+  // A flag takes no value, an empty one ("--headless=") included, as an option takes no empty one.
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const size_t equals = word.find('=');
+    if (word.rfind("--", 0) != 0 || equals == std::string::npos) continue;
+    for (const OptionRow& row : rows) {
+      if (row.flag != nullptr && word.compare(0, equals, row.name) == 0 && row.name.size() == equals) {
+        return fail(row.name + " takes no value");
+      }
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -467,8 +492,8 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
   if (!result.output.empty()) {
     WriteStandardOutput(result.output.data(), result.output.size());
     FlushStandardOutput();
-    if (const int reason = StandardOutputError(); reason != 0) {
-      std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name, std::strerror(reason));
+    if (StandardOutputError() != 0) {
+      std::fprintf(stderr, "%s: %s\n", program.name, StandardOutputProblem().c_str());
       *status = kExitOutputFailed;
     }
   }

@@ -16,6 +16,7 @@
 #include "host/capture/recording.h"
 #include "host/shared/console_echo.h"
 #include "host/shared/exit_status.h"
+#include "host/shared/printable_text.h"
 #include "host/files_and_signals/output_file.h"
 #include "host/run/run_outputs.h"
 #include "host/run/run_steps.h"
@@ -202,7 +203,7 @@ class WindowMachineHost final : public MachineHost {
       title_.Note("screenshot failed", WallClockNs());
       return;
     }
-    Announce("screenshot", names.paths[0], " (and " + names.paths[1] + ")");
+    Announce("screenshot", names.paths[0], " (and " + QuotedText(names.paths[1]) + ")");
   }
 
   void StartGifRecording() {
@@ -250,7 +251,7 @@ class WindowMachineHost final : public MachineHost {
 
   // A capture file in one line on standard output, and for a moment in the title.
   void Announce(const std::string& what, const std::string& path, const std::string& more = "") {
-    const std::string line = std::string(program_.name) + ": " + what + " " + path + more + "\n";
+    const std::string line = std::string(program_.name) + ": " + what + " " + QuotedText(path) + more + "\n";
     WriteStandardOutput(line.data(), line.size());
     FlushStandardOutput();
     title_.Note(what + " " + BaseName(path), WallClockNs());

@@ -63,6 +63,31 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
   EXPECT_NE(result.out.find(std::string("the default is ") + kDefaultMachine.name), std::string::npos);
 }
 
+// Help and version win over any other word, bad or unknown, wherever they stand; the first
+// of the two wins.
+TEST(CommandLine, HelpAndVersionWinOverEverythingElseAndTheFirstOfThemWins) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* output_start;
+  } cases[] = {
+      {{"--help", "--headless=1"}, "Plays intro"},
+      {{"--headless=1", "--help"}, "Plays intro"},
+      {{"--no-such-option", "--version"}, "intro "},
+      {{"--speed", "abc", "--help"}, "Plays intro"},
+      {{"--until", "5", "stray", "--version", "--help"}, "intro "},
+      {{"--help", "--version"}, "Plays intro"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    HostOptions options;
+    const CommandLineResult result = Parse(c.arguments, options);
+    EXPECT_FALSE(result.run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.output.rfind(c.output_start, 0), 0u) << result.output.substr(0, 40);
+  }
+}
+
 TEST(CommandLine, VersionNamesTheProgram) {
   const ProcessResult result = RunProcess({FONTDEMO_BINARY, "--version"});
   EXPECT_EQ(result.exit_status, 0);
@@ -87,6 +112,9 @@ TEST(CommandLine, NumbersAreDecimal) {
       {{"--until", "010"}, [](const HostOptions& o) { return o.until_ns; }, 10000000000ULL},
       {{"--until", "0"}, [](const HostOptions& o) { return o.until_ns; }, 0},
       {{"--until=0.5"}, [](const HostOptions& o) { return o.until_ns; }, 500000000ULL},
+      // Either side of the point may be left out.
+      {{"--until", ".5"}, [](const HostOptions& o) { return o.until_ns; }, 500000000ULL},
+      {{"--until", "5."}, [](const HostOptions& o) { return o.until_ns; }, 5000000000ULL},
       {{"--record-start", "02.5", "--record", "a.mp4"}, [](const HostOptions& o) { return o.record_start_ns; },
        2500000000ULL},
       {{"--screenshot", "07:a.png", "--screenshot", "1:b:c.png"},
@@ -137,7 +165,6 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--until", "soon"}, {"--until \"soon\"", "seconds"}},
       {{"--until", "-1"}, {"--until \"-1\""}},
       {{"--until", "1e3"}, {"--until \"1e3\""}},
-      {{"--until", "1."}, {"--until \"1.\""}},
       {{"--until", "9999999999"}, {"--until \"9999999999\"", "9 digits"}},
       {{"--record-start", "x", "--record", "a.gif"}, {"--record-start \"x\""}},
       // Empty or missing values.
@@ -170,6 +197,9 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--trace", "a", "--trace", "b", "--trace", "c"}, {"--trace is given 3 times"}},
       {{"--headless=1"}, {"--headless takes no value"}},
       {{"--fullscreen=0"}, {"--fullscreen takes no value"}},
+      {{"--headless="}, {"--headless takes no value"}},
+      {{"--until", "5", "--integer-scaling="}, {"--integer-scaling takes no value"}},
+      {{"--until", "."}, {"--until \".\""}},
       {{"--no-such-option"}, {"\"--no-such-option\"", "not an option"}},
       // Every option has two dashes; a word with one is no option, not -h and some letters.
       {{"-headless"}, {"\"-headless\"", "not an option"}},
@@ -232,10 +262,12 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--rom-font", short_font}, {"--rom-font", "4095 bytes", "4096"}},
       {{"--headless", "--rom-font", long_font}, {"--rom-font", "5000 bytes"}},
       {{"--headless", "--rom-font", dir + "/missing.bin"}, {"missing.bin", "No such file"}},
-      {{"--headless", "--rom-font", "/dev/zero"}, {"/dev/zero is a character device", "4096"}},
+      {{"--headless", "--rom-font", "/dev/zero"}, {"\"/dev/zero\" is a character device", "4096"}},
       {{"--headless", "--rom-font", dir}, {"is a directory"}},
       // Nobody writes to the FIFO: it gives nothing, and the start does not wait for a writer.
-      {{"--headless", "--rom-font", fifo}, {"font.fifo gives 0 bytes"}},
+      {{"--headless", "--rom-font", fifo}, {"font.fifo\" gives 0 bytes"}},
+      // A name with what a terminal would act on stays one line, escaped.
+      {{"--headless", "--rom-font", dir + "/\x1B]0;title\x07\n.bin"}, {"\\x1B]0;title\\x07\\x0A.bin\"", "No such file"}},
       {{"--headless", "--machine", "8086"}, {"--machine \"8086\"", "486dx2-66"}},
       {{"--headless", "--machine", ""}, {"--machine has no value"}},
       {{"--headless", "--cycles", "5"}, {"--cycles \"5\""}},
