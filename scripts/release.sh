@@ -126,7 +126,7 @@ sed -e "s/@VERSION@/$version/" -e "s/@COMMIT@/$commit/" -e "s|@MAINTAINER@|$main
   gzip -9n >"$root/usr/share/doc/vkr/changelog.gz"
 # The icon: the title scene as the program renders it, shown at 4:3 (a pixel 5 wide, 6 tall)
 # and letterboxed to a square.
-"$bin/intro" --headless --until 2.7 --screenshot "2.6:$work/title.png" >/dev/null || [ $? -eq 124 ] ||
+"$bin/intro" --headless --until 2.7 --screenshot "2.6:$work/title.png" >/dev/null 2>&1 || [ $? -eq 124 ] ||
   fail 1 "the intro did not render its title scene"
 convert "$work/title.png" -filter point -resize 1600x1200! "$work/title-4x3.png"
 for size in 16 22 24 32 48 64 128 256; do
@@ -153,7 +153,8 @@ deb_name=vkr_${version}_amd64.deb
 dpkg-deb --root-owner-group -Zxz --build "$root" "$staging/$deb_name" >/dev/null
 
 cp "$src/build/web/site/intro-standalone.html" "$src/build/web/site/fontdemo-standalone.html" "$staging/"
-(cd "$staging" && ls | sort | xargs sha256sum >SHA256SUMS)
+sums=$(cd "$staging" && ls | sort | xargs sha256sum)
+echo "$sums" >"$staging/SHA256SUMS"
 chmod 644 "$staging"/*
 
 # Into DIR: the finished folder itself when DIR did not exist, else file by file (each a rename).
