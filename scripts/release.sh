@@ -37,7 +37,11 @@ else
 fi
 staging=$(mktemp -d "$staging_parent/.vkr-release.XXXXXX" 2>/dev/null) || fail 4 "cannot write in $staging_parent"
 work=
+builds=()
 cleanup() {
+  local build
+  for build in "${builds[@]}"; do kill -- "-$build" 2>/dev/null || true; done
+  for build in "${builds[@]}"; do wait "$build" 2>/dev/null || true; done
   rm -rf "$staging"
   [ -z "$work" ] || rm -rf "$work"
 }
@@ -75,12 +79,17 @@ build() {  # build PRESET CXXFLAGS LDFLAGS TARGET...
   (cd "$src" && CXXFLAGS=$flags LDFLAGS=$link_flags cmake --preset "$preset" &&
     cmake --build --preset "$preset" --target "$@") >"$work/$preset.log" 2>&1
 }
-build play "$native_flags" "-Wl,-z,relro -Wl,-z,now" intro fontdemo manual_pages & native=$!
-build dos "$map" "" intro fontdemo & dos=$!
-build web "$map" "" intro_standalone_page fontdemo_standalone_page & web=$!
-for job in native:$native dos:$dos web:$web; do
-  wait "${job#*:}" || { tail -30 "$work/${job%%:*}.log" >&2; fail 1 "the ${job%%:*} build failed (its log's end is above)"; }
+# The three builds side by side, each in a process group of its own that a signal's clean-up ends.
+set -m
+build play "$native_flags" "-Wl,-z,relro -Wl,-z,now" intro fontdemo manual_pages & builds+=($!)
+build dos "$map" "" intro fontdemo & builds+=($!)
+build web "$map" "" intro_standalone_page fontdemo_standalone_page & builds+=($!)
+set +m
+presets=(play dos web)
+for i in 0 1 2; do
+  wait "${builds[i]}" || { tail -30 "$work/${presets[i]}.log" >&2; fail 1 "the ${presets[i]} build failed (its log's end is above)"; }
 done
+builds=()
 
 bin=$src/build/play/bin
 version=$("$bin/intro" --version | sed -n 's/^intro //p')
