@@ -229,6 +229,7 @@ TEST_F(ReleaseFiles, DebianPackagePassesLintianWithValidEntriesIconsAndManualPag
       ++options;
     }
     EXPECT_GT(options, 10) << help;
+    EXPECT_EQ(help.find("--manual-page"), std::string::npos) << "the build's own option is hidden";
   }
   // The title scene's icon in each size: a PNG of that many pixels across and down.
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
