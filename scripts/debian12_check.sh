@@ -120,9 +120,9 @@ if [ "$command" = install ]; then
   # The package as a user installs it, then the program it brings.
   cp "$deb_file" "$root_dir$checkout/"
   what="apt install ./$(basename "$deb_file")"
-  run_line="apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./$(basename "$deb_file") &&
-    vkr-intro --version && vkr-intro --headless --keys 12:down:esc --trace trace.txt && wc -l trace.txt &&
-    man -l /usr/share/man/man6/vkr-intro.6.gz | head -3"
+  run_line="apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./$(basename "$deb_file") >apt.log &&
+    tail -1 apt.log && vkr-intro --version && vkr-intro --headless --keys 12:down:esc --trace trace.txt &&
+    echo \"trace: \$(wc -l <trace.txt) lines, sha256 \$(sha256sum <trace.txt | cut -c1-16)\""
 else
   echo "== copying $(git -C "$source_dir" rev-parse --short HEAD) of $source_dir to $checkout"
   git -C "$source_dir" archive HEAD | tar -x -C "$root_dir$checkout"
