@@ -432,7 +432,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   // Hidden: the build writes the manual pages with it (--manual-page vkr-intro), from the
   // same rows and texts as --help.
   std::string manual_command;
-  app.add_option("--manual-page", manual_command)->group("");
+  const CLI::Option* manual_page = app.add_option("--manual-page", manual_command)->group("");
 
   CommandLineResult result;
   const auto fail = [&result, &program](const std::string& message) {
@@ -455,7 +455,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     return fail(DescribeParseError(app, e));
   }
 
-  if (!manual_command.empty()) {
+  if (manual_page->count() > 0) {
+    if (manual_command.empty()) return fail("--manual-page has no value; give the command's name");
     ManualText manual{manual_command, VKR_VERSION, SourceDate(), app.get_description(), {}, app.get_footer()};
     manual.options.push_back({"--help", "", "Print the help message and exit"});
     manual.options.push_back({"--version", "", "Print the version and exit"});
