@@ -154,6 +154,7 @@ echo "   installed $(wc -l <<<"$new_packages" | tr -d ' ') packages," \
   "$(awk '{ kb += $2 } END { printf "%.0f", kb / 1024 }' <<<"$new_packages") MB by their sizes," \
   "$((download_kb / 1024)) MB downloaded; the system grew by $((($(disk_kb) - disk_before) / 1024)) MB"
 echo "   largest: $(sort -k2 -n -r <<<"$new_packages" | head -6 | awk '{ printf "%s%s %.0f MB", (NR > 1 ? ", " : ""), $1, $2 / 1024 }')"
+[ "$command" = install ] ||
 for package in emscripten chromium nodejs dosbox clang; do
   size=$(awk -v p="$package" '$1 == p { printf "%.0f MB", $2 / 1024 }' <<<"$new_packages")
   echo "   $package: ${size:-not installed}"
