@@ -151,10 +151,11 @@ TEST_F(ReleaseFiles, DosZipHoldsUpperCaseShortNamesAndTextsForADosScreen) {
   const std::string zip = Quoted(*out_ + "/" + ZipName());
   EXPECT_EQ(Shell("unzip -Z1 " + zip).out, "FILE_ID.DIZ\nFONTDEMO.EXE\nINTRO.EXE\nREADME.TXT\n");
   const std::regex short_name("[A-Z0-9_]{1,8}(\\.[A-Z0-9_]{1,3})?");
-  // Entries dated at the last commit (DOS time: even seconds), all with the same attributes.
+  // Entries dated at the last commit (DOS time counts in 2 s, and zip rounds up), all with the
+  // same attributes.
   const std::string commit_time =
-      Trimmed(Shell("date -u -d @$(( $(git -C " + Quoted(*root_ + "/a/vkr") +
-                    " log -1 --format=%ct) / 2 * 2 )) +%Y%m%d.%H%M%S").out);
+      Trimmed(Shell("date -u -d @$(( ($(git -C " + Quoted(*root_ + "/a/vkr") +
+                    " log -1 --format=%ct) + 1) / 2 * 2 )) +%Y%m%d.%H%M%S").out);
   const std::vector<std::string> entries = Lines(Shell("unzip -Z -T " + zip + " | grep '^-'").out, "\n");
   ASSERT_EQ(entries.size(), 4u);
   for (const std::string& entry : entries) {
