@@ -72,6 +72,13 @@ class ReleaseFiles : public ::testing::Test {
   // Two clones, at different depths, each running its own release.sh at the same time.
   static void SetUpTestSuite() {
     root_ = new std::string(MakeTempDir("release"));
+    setup_error_ = new std::string;
+    out_ = new std::string;
+    other_out_ = new std::string;
+    version_ = new std::string;
+    package_ = new std::string;
+    // A copy without its history (git archive) has no HEAD to release.
+    if (Shell("git -C " + Quoted(SourceDir()) + " rev-parse --verify -q HEAD").exit_status != 0) return;
     const std::string first = *root_ + "/a", second = *root_ + "/second/folder";
     const std::string source = SourceDir();
     const ProcessResult made = Shell(
@@ -81,23 +88,23 @@ class ReleaseFiles : public ::testing::Test {
             "(\"$clone/vkr/scripts/release.sh\" \"$clone/out\" >\"$clone/log\" 2>&1; echo $? >\"$clone/status\") & " +
             "done; wait",
         1200);
-    setup_error_ = new std::string;
     for (const std::string& clone : {first, second}) {
       if (made.exit_status != 0) *setup_error_ += "cloning failed: " + made.err;
       if (Trimmed(ReadFileBytes(clone + "/status")) != "0") {
         *setup_error_ += "release.sh in " + clone + " failed:\n" + ReadFileBytes(clone + "/log");
       }
     }
-    out_ = new std::string(first + "/out");
-    other_out_ = new std::string(second + "/out");
-    version_ = new std::string(ExpectedVersion(first + "/vkr"));
-    package_ = new std::string(*root_ + "/package");
+    *out_ = first + "/out";
+    *other_out_ = second + "/out";
+    *version_ = ExpectedVersion(first + "/vkr");
+    *package_ = *root_ + "/package";
     Shell("mkdir -p " + Quoted(*package_) + " && dpkg-deb -x " + Quoted(*out_ + "/" + DebName()) + " " +
           Quoted(*package_));
   }
 
   void SetUp() override {
     ASSERT_FALSE(SourceDir().empty()) << "VKR_SOURCE_DIR names no checkout";
+    if (out_->empty()) GTEST_SKIP() << "release files skipped: " << SourceDir() << " is not a git checkout";
     ASSERT_EQ(*setup_error_, "");
     ASSERT_NE(*version_, "");
   }
