@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "host/capture/recording.h"
+#include "host/run/manual_page.h"
 #include "host/shared/decimal_number.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/key_script.h"
 #include "host/shared/printable_text.h"
 #include "host/shared/standard_streams.h"
 #include "pc/model/machine_presets.h"
+#include "vkr_version.h"
 
 namespace {
 
@@ -427,6 +429,11 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
       "Window keys (never passed to the program): Alt+Enter fullscreen, Alt+Pause pause and resume, "
       "Ctrl+F5 screenshot, Ctrl+F6 start or stop a GIF recording, Ctrl+F11 slower, Ctrl+F12 faster.");
 
+  // Hidden: the build writes the manual pages with it (--manual-page vkr-intro), from the
+  // same rows and texts as --help.
+  std::string manual_command;
+  const CLI::Option* manual_page = app.add_option("--manual-page", manual_command)->group("");
+
   CommandLineResult result;
   const auto fail = [&result, &program](const std::string& message) {
     result.run = false;
@@ -471,6 +478,17 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     return result;
   } catch (const CLI::ParseError& e) {
     return fail(DescribeParseError(app, e));
+  }
+
+  if (manual_page->count() > 0) {
+    if (manual_command.empty()) return fail("--manual-page has no value; give the command's name");
+    ManualText manual{manual_command, VKR_VERSION, SourceDate(), app.get_description(), {}, app.get_footer()};
+    manual.options.push_back({"--help", "", "Print the help message and exit"});
+    manual.options.push_back({"--version", "", "Print the version and exit"});
+    for (const OptionRow& row : rows) manual.options.push_back({row.name, row.value_name ? row.value_name : "", row.help});
+    result.run = false;
+    result.output = ManualPage(manual);
+    return result;
   }
 
   std::string error;

@@ -1,6 +1,8 @@
 # Builds a page that needs no web server: the style, the module (built with SINGLE_FILE, so
 # the WebAssembly is inside its JavaScript) and page.js inlined into one HTML file.
-#   cmake -DTEMPLATE=... -DMODULE_JS=... -DPAGE_JS=... -DPAGE_CSS=... -DPROGRAM=... -DOUTPUT=... -P standalone_page.cmake
+# The version (VERSION_FILE) goes into its head, as the file that is passed on.
+#   cmake -DTEMPLATE=... -DMODULE_JS=... -DPAGE_JS=... -DPAGE_CSS=... -DPROGRAM=... -DOUTPUT=...
+#         -DVERSION_FILE=... -P standalone_page.cmake
 file(READ ${PAGE_CSS} css)
 file(READ ${MODULE_JS} module)
 file(READ ${PAGE_JS} page)
@@ -10,6 +12,7 @@ foreach(part module page)
     message(FATAL_ERROR "${part} holds \"</script\", which would end its inline script early")
   endif()
 endforeach()
-set(PAGE_STYLE "<style>\n${css}</style>")
+file(STRINGS ${VERSION_FILE} version LIMIT_COUNT 1)
+set(PAGE_STYLE "<meta name=\"generator\" content=\"VKR ${version}\">\n<style>\n${css}</style>")
 set(PAGE_SCRIPTS "<script>\n${module}</script>\n<script data-program=\"${PROGRAM}\" data-standalone=\"1\">\n${page}</script>")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
