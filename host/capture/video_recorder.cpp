@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ const char* MuxerFor(const std::string& extension) {
 // long without either it is stalled (its output's reader never reads) and is ended.
 constexpr int kStalledMs = 1000;
 constexpr int kPollMs = 20;  // how often a full pipe or a running ffmpeg is looked at again
+constexpr int kMostPipeBytes = 1 << 20;
 
 // The processor time the child has used (clock ticks), or -1 when it cannot be read.
 long long ProcessorTicks(pid_t pid) {
@@ -355,9 +357,11 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
     error = "cannot start ffmpeg: " + std::string(std::strerror(errno));
     return nullptr;
   }
-  // Room for a whole frame, so a frame is usually one write and one wake-up of ffmpeg (the
-  // system may refuse the size; the default pipe then does the same, only in more steps).
-  fcntl(pipe_fds[1], F_SETPIPE_SZ, InputWidth(settings) * InputHeight(settings) * 3);
+  // Room for a whole canvas, so a frame is usually one write and one wake-up of ffmpeg (the
+  // system may refuse the size; the default pipe then does the same, only in more steps). A
+  // crt frame's 5.8 MB at 1600x1200 go through 1 MB: a pipe that holds them all took twice as
+  // long to fill here, its pages cold in the cache.
+  fcntl(pipe_fds[1], F_SETPIPE_SZ, std::min(InputWidth(settings) * InputHeight(settings) * 3, kMostPipeBytes));
   const int log = memfd_create("ffmpeg-log", MFD_CLOEXEC);
   // Above the descriptors the child's dup2 calls write over.
   const int output = fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 10);

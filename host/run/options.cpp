@@ -365,7 +365,7 @@ std::vector<OptionRow> OptionTable() {
             "The size of --view-screenshot and Ctrl+F5's RGB picture, from " + std::to_string(kFewestViewColumns) +
                 "x" + std::to_string(kFewestViewRows) + " to " + std::to_string(kMostViewColumns) + "x" +
                 std::to_string(kMostViewRows) + ", the picture at 4:3 in it, black around (default 1600x1200)"),
-      Value("--look", "LOOK", ReadLook,
+      Value("--look", "crt|sharp", ReadLook,
             "How RGB pictures are drawn: crt (the monitor's 400 lines) or sharp (every pixel a block of "
             "colour); given, for the window, view screenshots and videos alike (default: crt, and sharp for "
             "videos)"),
