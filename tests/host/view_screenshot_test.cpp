@@ -1,6 +1,6 @@
 // View screenshots of headless runs: in sharp the indexed screenshot's pixels as blocks (mode
 // 13h at 1600x1200 in 5 x 6 blocks), and in crt the picture at 4:3 where any view size puts
-// it, black around; both taken at the same moment as --screenshot.
+// it, black around; both taken at the same moment as --screenshot, also after the run's end.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,15 +13,16 @@
 
 namespace {
 
-// A run that writes the indexed screenshot and the view screenshot of one moment.
+// A run that writes the indexed screenshot and the view screenshot of one moment; it ends at
+// `until` unless the extra arguments end it sooner (with `status`).
 void TakeBoth(const char* program, const char* until, const char* moment, const std::vector<std::string>& extra,
-              const std::string& dir, IndexedImage& indexed, RgbImage& view) {
+              const std::string& dir, IndexedImage& indexed, RgbImage& view, int status = 124) {
   std::vector<std::string> argv = {program, "--headless", "--until", until, "--screenshot",
                                    std::string(moment) + ":" + dir + "/i.png", "--view-screenshot",
                                    std::string(moment) + ":" + dir + "/v.png"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   const ProcessResult run = RunProcess(argv);
-  ASSERT_EQ(run.exit_status, 124) << run.err;
+  ASSERT_EQ(run.exit_status, status) << run.err;
   std::string error;
   ASSERT_TRUE(ReadIndexedPng(dir + "/i.png", indexed, error)) << error;
   ASSERT_TRUE(ReadRgbPng(dir + "/v.png", view, error)) << error;
@@ -32,15 +33,20 @@ TEST(ViewScreenshot, SharpIsTheDisplayedPictureInBlocksEachPixelTakenUnderItsCen
     const char* name;
     const char* program;
     const char* moment;
+    std::vector<std::string> keys;
+    int status;
     int width;
     int height;
     // The frame's dot under view pixel (x, y).
     std::function<int(int x, int y)> dot;
   } cases[] = {
       // The intro's title in mode 13h: exactly 5 x 6 blocks.
-      {"mode 13h", INTRO_BINARY, "3", 320, 200, [](int x, int y) { return (y / 6) * 320 + x / 5; }},
+      {"mode 13h", INTRO_BINARY, "3", {}, 124, 320, 200, [](int x, int y) { return (y / 6) * 320 + x / 5; }},
       // The DOS prompt's 720x400 dots: the dot under each pixel's centre.
-      {"text", POLLER_BINARY, "0.2", 720, 400,
+      {"text", POLLER_BINARY, "0.2", {}, 124, 720, 400,
+       [](int x, int y) { return ((2 * y + 1) * 400 / 2400) * 720 + (2 * x + 1) * 720 / 3200; }},
+      // After the intro ended (Esc, then the credit line in text mode): the picture that stayed.
+      {"after the end", INTRO_BINARY, "15", {"--keys", "1:down:esc"}, 0, 720, 400,
        [](int x, int y) { return ((2 * y + 1) * 400 / 2400) * 720 + (2 * x + 1) * 720 / 3200; }},
   };
   for (const auto& c : cases) {
@@ -48,7 +54,9 @@ TEST(ViewScreenshot, SharpIsTheDisplayedPictureInBlocksEachPixelTakenUnderItsCen
     const std::string dir = MakeTempDir("view-sharp");
     IndexedImage indexed;
     RgbImage view;
-    TakeBoth(c.program, "4", c.moment, {"--look", "sharp"}, dir, indexed, view);
+    std::vector<std::string> extra = {"--look", "sharp"};
+    extra.insert(extra.end(), c.keys.begin(), c.keys.end());
+    TakeBoth(c.program, c.status == 0 ? "20" : "4", c.moment, extra, dir, indexed, view, c.status);
     ASSERT_EQ(indexed.width, c.width);
     ASSERT_EQ(indexed.height, c.height);
     ASSERT_EQ(view.width, 1600);
