@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/look/monitor_look.h"
 #include "host/shared/program_info.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
@@ -22,6 +24,10 @@ struct HostOptions {
   std::string port_log_path;             // --port-log
   std::string frames_dir;                // --frames
   std::vector<ScreenshotRequest> screenshots;  // --screenshot
+  std::vector<ScreenshotRequest> view_screenshots;  // --view-screenshot
+  int view_width = 1600;                 // --view-size: view screenshots and Ctrl+F5's RGB picture
+  int view_height = 1200;
+  std::optional<Look> look;              // --look: empty when not given
   std::string record_path;               // --record: .gif, or .mp4/.webm/.mkv through ffmpeg
   uint64_t record_start_ns = 0;          // --record-start
   int gif_scale = 2;                     // --gif-scale
@@ -41,6 +47,17 @@ struct HostOptions {
   bool pause_on_focus_loss = false;      // --pause-on-focus-loss
   std::string present_log_path;          // --present-log
 };
+
+// The looks without --look: the window starts in crt, and so do view screenshots, which
+// picture it; a video is sharp, since 4:2:0 colour smears the lines' tints and a player
+// rescales them to its own size (README, "Looks").
+constexpr Look kDefaultWindowLook = Look::kCrt;
+constexpr Look kDefaultViewScreenshotLook = Look::kCrt;
+constexpr Look kDefaultVideoLook = Look::kSharp;
+inline Look ViewScreenshotLook(const HostOptions& options) {
+  return options.look.value_or(kDefaultViewScreenshotLook);
+}
+inline Look VideoLook(const HostOptions& options) { return options.look.value_or(kDefaultVideoLook); }
 
 // The emulated machine that the options choose: --machine, then --cycles and --video-bus.
 MachineConfig MachineConfigFromOptions(const HostOptions& options);
