@@ -90,7 +90,7 @@ bool RunOutputs::WriteScreenshot(const std::string& path, const Frame& frame) {
   return false;
 }
 
-void RunOutputs::OnRefresh(const Frame& frame) {
+void RunOutputs::OnRefresh(const Frame& frame, bool to_recording) {
   last_frame_ = &frame;
   // The logs reach their files refresh by refresh: a full disk shows at the refresh it fills.
   if (port_log_.is_open() && !port_log_.Flush()) {
@@ -117,7 +117,7 @@ void RunOutputs::OnRefresh(const Frame& frame) {
     pending_screenshots_.erase(pending_screenshots_.begin() + static_cast<long>(i));
     if (!WriteIndexedPng(path, FrameToImage(frame), error)) Fail(error);
   }
-  if (recorder_ && !recorder_->AddFrame(frame, error)) {
+  if (recorder_ && to_recording && !recorder_->AddFrame(frame, error)) {
     recorder_->Abandon();
     recorder_.reset();
     Fail(error);
