@@ -246,7 +246,10 @@ class WindowMachineHost final : public MachineHost {
       case HostAction::kTogglePause:
         paused_by_key_ = !paused_by_key_;
         title_.SetPaused(IsPaused());
-        if (!paused_by_key_) title_.ClearMoment();
+        if (!paused_by_key_) {
+          title_.ClearMoment();
+          step_ = false;
+        }
         title_.Note(paused_by_key_ ? "paused" : "resumed", WallClockNs());
         break;
       case HostAction::kStepForward:
@@ -387,7 +390,7 @@ class WindowMachineHost final : public MachineHost {
 
   void ChangeSpeed(bool faster) {
     if (!moments_.Live()) {  // the run replays what it was given up to the furthest refresh
-      title_.Note("speed " + std::to_string(speed_percent_) + "% as before here", WallClockNs());
+      title_.Note("replaying: speed stays " + std::to_string(speed_percent_) + "%", WallClockNs());
       return;
     }
     const uint32_t next = NextSpeedPercent(speed_percent_, faster);
