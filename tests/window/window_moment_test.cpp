@@ -40,6 +40,10 @@ class WindowMomentTest : public testing::Test {
     if (!x_server_.Start(error)) GTEST_SKIP() << error << ": the window is not checked";
     // The programs and xdotool started from here use the test's own X server.
     setenv("DISPLAY", x_server_.Display().c_str(), 1);
+    // In a sanitizer build, the X11, GL and D-Bus libraries under SDL keep a few allocations
+    // until exit; the window host's own code has its leak checks in the unit tests.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", ((asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(), 1);
   }
 
   ProcessResult Xdotool(const std::vector<std::string>& arguments) {
