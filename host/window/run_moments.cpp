@@ -27,7 +27,9 @@ RunMoments::Place RunMoments::AtRefresh(uint64_t number, uint64_t next_refresh_n
 
 std::vector<HostInput> RunMoments::InputsAt(uint64_t number) {
   std::vector<HostInput> given;
-  while (next_input_ < inputs_.size() && inputs_[next_input_].refresh == number) given.push_back(inputs_[next_input_++]);
+  while (next_input_ < inputs_.size() && inputs_[next_input_].refresh == number) {
+    given.push_back(inputs_[next_input_++]);
+  }
   return given;
 }
 

@@ -59,7 +59,9 @@ class RunMoments {
   // Whether the pass that ended was stopped for a rebuild; asking clears it.
   bool TakeRebuild();
   // Whether the pass is on its way to a moment.
-  bool OnTheWay() const { return target_ != kNone || (first_pass_ && !arrived_at_start_ && start_at_ns_ != kNoStartAt); }
+  bool OnTheWay() const {
+    return target_ != kNone || (first_pass_ && !arrived_at_start_ && start_at_ns_ != kNoStartAt);
+  }
   // Whether the first pass never came to its moment (the run ended before it).
   bool MissedStart() const { return start_at_ns_ != kNoStartAt && !arrived_at_start_; }
 

@@ -122,8 +122,11 @@ TEST(RunMoments, ARebuiltPassGivesTheOutputsOnlyWhatTheyDoNotHold) {
 std::vector<std::string> Described(const std::vector<HostInput>& inputs) {
   std::vector<std::string> described;
   for (const HostInput& input : inputs) {
-    described.push_back(input.is_key ? "key " + std::to_string(input.key.time_ns) + (input.key.pressed ? " down" : " up")
-                                     : "speed " + std::to_string(input.speed_percent));
+    if (input.is_key) {
+      described.push_back("key " + std::to_string(input.key.time_ns) + (input.key.pressed ? " down" : " up"));
+    } else {
+      described.push_back("speed " + std::to_string(input.speed_percent));
+    }
   }
   return described;
 }

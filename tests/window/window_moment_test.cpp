@@ -43,7 +43,8 @@ class WindowMomentTest : public testing::Test {
     // In a sanitizer build, the X11, GL and D-Bus libraries under SDL keep a few allocations
     // until exit; the window host's own code has its leak checks in the unit tests.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", ((asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(), 1);
+    const std::string options = (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
   }
 
   ProcessResult Xdotool(const std::vector<std::string>& arguments) {
@@ -169,7 +170,8 @@ TEST_F(WindowMomentTest, OpensPausedOnTheHeadlessPictureAtItsMomentAndStepsBothW
   EXPECT_EQ(result.exit_status, 143) << result.err;
 
   // The refresh at 5 s until Alt+Right, the next one, and after Alt+Left the first again.
-  EXPECT_EQ(Collapsed(PresentedRefreshes(present_log)), (std::vector<uint64_t>{shown.number, next.number, shown.number}));
+  EXPECT_EQ(Collapsed(PresentedRefreshes(present_log)),
+            (std::vector<uint64_t>{shown.number, next.number, shown.number}));
   // The trace holds the run from power-on up to the refresh shown before the step back, once:
   // the rebuild wrote nothing again, and every line is the headless run's.
   const std::vector<TraceEntry> window_trace = ReadTrace(trace);
