@@ -414,6 +414,10 @@ std::vector<OptionRow> OptionTable() {
             "(default capture)"),
       Flag("--pause-on-focus-loss", &O::pause_on_focus_loss,
            "Window: pause while the window does not have the keyboard focus"),
+      Value("--start-at", "SECONDS", Seconds(&O::start_at_ns),
+            "Window: open paused on the picture shown at this emulated time (counted as --until counts), "
+            "rebuilt without a window first; Alt+Pause resumes, Alt+Right and Alt+Left show the next and the "
+            "previous refresh while paused"),
       Value("--present-log", "FILE", Name(&O::present_log_path),
             "Window: write one line per presentation: wall-clock ns since the window opened and the number of "
             "the refresh shown (as in --trace)"),
@@ -441,6 +445,28 @@ bool ReadGiven(const OptionRow& row, const CLI::Option& option, HostOptions& opt
     if (!row.repeatable) break;
   }
   return CheckNeeds(row, texts.front(), options, error);
+}
+
+// Seconds as short as they are exact ("5", "2.5"), for messages.
+std::string ShortSeconds(uint64_t nanoseconds) {
+  std::string text = SecondsText(nanoseconds);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// Why --start-at cannot be had with the other options, or "".
+std::string StartAtProblem(const HostOptions& options) {
+  if (options.start_at_ns == kNoStartAt) return "";
+  const std::string given = "--start-at " + ShortSeconds(options.start_at_ns);
+  if (options.headless) {
+    return given + " is for the window: a headless run opens on nothing (--record-start and --screenshot pick "
+                   "its moments)";
+  }
+  if (options.start_at_ns > options.until_ns) {
+    return given + " is past --until " + ShortSeconds(options.until_ns) + ", where the run stops";
+  }
+  return "";
 }
 
 }  // namespace
@@ -489,6 +515,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
       "port log, the frames, and the recording as a shorter file. A recording that got no frame (--record-start "
       "after the end) is an error and leaves no file.\n\n"
       "Window keys (never passed to the program): Alt+Enter fullscreen, Alt+Pause pause and resume, "
+      "Alt+Right and Alt+Left (while paused) the next and the previous refresh, "
       "Ctrl+F5 screenshot, Ctrl+F6 start or stop a GIF recording, Ctrl+F11 slower, Ctrl+F12 faster.");
 
   // Hidden: the build writes the manual pages with it (--manual-page vkr-intro), from the
@@ -563,6 +590,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   if (options.headless && !options.present_log_path.empty()) {
     return fail("--present-log is for the window: a headless run presents nothing");
   }
+  if (const std::string problem = StartAtProblem(options); !problem.empty()) return fail(problem);
   return result;
 }
 

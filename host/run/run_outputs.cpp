@@ -114,7 +114,7 @@ void RunOutputs::TakeDueShots(std::vector<ScreenshotRequest>& pending, bool view
   }
 }
 
-void RunOutputs::OnRefresh(const Frame& frame) {
+void RunOutputs::OnRefresh(const Frame& frame, bool to_recording) {
   last_frame_ = &frame;
   // The logs reach their files refresh by refresh: a full disk shows at the refresh it fills.
   if (port_log_.is_open() && !port_log_.Flush()) {
@@ -134,7 +134,7 @@ void RunOutputs::OnRefresh(const Frame& frame) {
   const uint64_t shown_until_ns = NextRefreshTimeNs();
   TakeDueShots(pending_screenshots_, false, shown_until_ns, frame);
   TakeDueShots(pending_view_screenshots_, true, shown_until_ns, frame);
-  if (recorder_ && !recorder_->AddFrame(frame, error)) {
+  if (recorder_ && to_recording && !recorder_->AddFrame(frame, error)) {
     recorder_->Abandon();
     recorder_.reset();
     Fail(error);

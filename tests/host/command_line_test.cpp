@@ -45,7 +45,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
        {"--headless", "--keys", "--until", "--trace", "--port-log", "--frames", "--screenshot", "--record",
         "--view-screenshot", "--view-size", "--look",
         "--record-start", "--gif-scale", "--memory", "--rom-font", "--machine", "--cycles", "--video-bus", "--speed", "--integer-scaling", "--fullscreen",
-        "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--present-log", "--version"}) {
+        "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--start-at", "--present-log", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(result.out.find(std::string("  ") + option + " "), std::string::npos);
   }
@@ -123,6 +123,10 @@ TEST(CommandLine, NumbersAreDecimal) {
                                              ? o.screenshots[0].time_ns : 0; },
        7000000000ULL},
       {{"--keys", "010:down:a"}, [](const HostOptions& o) { return o.key_events.at(0).time_ns; }, 10000000000ULL},
+      {{"--start-at", "05"}, [](const HostOptions& o) { return o.start_at_ns; }, 5000000000ULL},
+      {{"--start-at", "0"}, [](const HostOptions& o) { return o.start_at_ns; }, 0},
+      {{"--start-at", "5", "--until", "5"}, [](const HostOptions& o) { return o.start_at_ns; }, 5000000000ULL},
+      {{}, [](const HostOptions& o) { return o.start_at_ns; }, kNoStartAt},
       // 2048 taps are 4096 events: just what the keyboard can queue.
       {{"--keys", Taps(2048)}, [](const HostOptions& o) { return o.key_events.size(); }, 4096},
       {{"--headless", "--headless"}, [](const HostOptions& o) { return o.headless; }, 1},
@@ -185,6 +189,15 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--until", "1e3"}, {"--until \"1e3\""}},
       {{"--until", "9999999999"}, {"--until \"9999999999\"", "9 digits"}},
       {{"--record-start", "x", "--record", "a.gif"}, {"--record-start \"x\""}},
+      {{"--start-at", "-1"}, {"--start-at \"-1\"", "not a number of seconds"}},
+      {{"--start-at", "abc"}, {"--start-at \"abc\"", "SECONDS"}},
+      {{"--start-at", "1e9"}, {"--start-at \"1e9\""}},
+      {{"--start-at", "5s"}, {"--start-at \"5s\""}},
+      {{"--start-at", ""}, {"--start-at has no value"}},
+      {{"--start-at", "5", "--start-at", "6"}, {"--start-at is given 2 times"}},
+      {{"--start-at", "5.5", "--until", "5"}, {"--start-at 5.5 is past --until 5"}},
+      {{"--until", "0.25", "--start-at", "0.250000001"}, {"--start-at 0.250000001 is past --until 0.25"}},
+      {{"--headless", "--start-at", "5"}, {"--start-at 5 is for the window", "--record-start"}},
       // Empty or missing values.
       {{"--until", ""}, {"--until has no value", "SECONDS"}},
       {{"--until"}, {"--until has no value"}},
@@ -319,6 +332,9 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--record", "a.mp4", "--video-size", "7680x4320"}, {"larger than 3840x2880"}},
       {{"--headless", "--look", "tv"}, {"--look \"tv\"", "crt or sharp"}},
       {{"--headless", "--view-size", "80x50"}, {"--view-size \"80x50\"", "out of range"}},
+      {{"--headless", "--start-at", "5"}, {"--start-at 5 is for the window"}},
+      {{"--start-at", "-1"}, {"--start-at \"-1\""}},
+      {{"--start-at", "7", "--until", "6.5"}, {"--start-at 7 is past --until 6.5"}},
       {{"-headless"}, {"\"-headless\" is not an option"}},
   };
   for (const auto& c : cases) {
