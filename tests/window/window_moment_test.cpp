@@ -213,9 +213,12 @@ TEST_F(WindowMomentTest, ARebuiltRunIsGivenTheSpeedChangeAgainAtItsRefresh) {
   };
   const auto screenshot = [&](const std::string& name) {
     Press(window, "ctrl+F5");
+    // The name is taken (an empty file) before the picture is renamed onto it, complete.
     const std::string path = capture + "/" + name;
-    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(path); })) << "no " << path;
-    return Decoded(path);
+    IndexedImage image;
+    std::string error;
+    EXPECT_TRUE(WaitUntil([&] { return ReadIndexedPng(path, image, error); })) << "no " << path << ": " << error;
+    return image;
   };
   for (int i = 1; i <= kSteps; ++i) step("alt+Right", at_moment + i);
   const IndexedImage slowed = screenshot("intro-0001.png");
