@@ -100,6 +100,7 @@ window.vkrMoments = (page) => {
   }
   function currentMoment() {
     if (moment) return moment;
+    if (seek && seek.ns !== undefined) return { ns: seek.ns, text: seek.text };
     return momentOf(shown, at ? at.nextNs : Infinity);
   }
 
@@ -178,11 +179,12 @@ window.vkrMoments = (page) => {
     }
   }
 
+  // -1 s, +1 s and the timeline's keys: forward past the timeline's end too (the run goes on).
   function seekBy(ns) {
-    const target = Math.max(0, Math.min(currentMoment().ns + ns, limitNs()));
-    seekTo({ ns: target });
+    seekTo({ ns: Math.max(0, Math.min(Math.round((currentMoment().ns + ns) / MS_NS) * MS_NS, latestNs())) });
   }
-
+  const latestNs = () => (untilNs !== null ? untilNs : LONGEST_NS);
+  // The timeline's end: `until`, else the furthest moment reached so far.
   function limitNs() {
     return untilNs !== null ? untilNs : Math.min(LONGEST_NS, Math.max(furthestNs, endedNs ?? 0));
   }
@@ -221,13 +223,11 @@ window.vkrMoments = (page) => {
   // ends with Home and End.
   const TIMELINE_KEYS = { ArrowLeft: -0.1, ArrowDown: -0.1, ArrowRight: 0.1, ArrowUp: 0.1, PageDown: -1, PageUp: 1 };
   timeline.addEventListener('keydown', (event) => {
-    let ns = null;
-    if (event.code in TIMELINE_KEYS) ns = currentMoment().ns + TIMELINE_KEYS[event.code] * (event.shiftKey ? 10 : 1) * NS;
-    else if (event.code === 'Home') ns = 0;
-    else if (event.code === 'End') ns = limitNs();
-    if (ns === null) return;
+    if (event.code in TIMELINE_KEYS) seekBy(TIMELINE_KEYS[event.code] * (event.shiftKey ? 10 : 1) * NS);
+    else if (event.code === 'Home') seekTo({ ns: 0 });
+    else if (event.code === 'End') seekTo({ ns: limitNs() });
+    else return;
     event.preventDefault();
-    seekTo({ ns: Math.max(0, Math.min(Math.round(ns / MS_NS) * MS_NS, limitNs())) });
   });
 
   function cancelSeek() {
