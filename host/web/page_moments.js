@@ -148,7 +148,7 @@ window.vkrMoments = (page) => {
   }
 
   function seekingText() {
-    if (!seek) return '';
+    if (!seek || !at) return '';  // not yet started: loading
     if (seek.ns === undefined) return 'seeking';
     const done = at && seek.ns > 0 ? Math.min(99, Math.floor((100 * at.timeNs) / seek.ns)) : 0;
     return `seeking ${secondsShown(seek.ns)} s: ${done} %`;
@@ -212,6 +212,7 @@ window.vkrMoments = (page) => {
   forwardButton.addEventListener('click', () => seekBy(NS));
   cancelButton.addEventListener('click', cancelSeek);
   timeline.addEventListener('pointerdown', () => { dragging = true; });
+  timeline.addEventListener('pointerup', () => { dragging = false; });
   timeline.addEventListener('input', () => {
     timelineValue.textContent = `${Number(timeline.value).toFixed(3)} s`;
   });
@@ -238,16 +239,10 @@ window.vkrMoments = (page) => {
     page.showRunState();
   }
 
-  // Keys that a control with the focus acts on stay with it: the timeline's arrows and
-  // pages, a button's Space and Enter.
-  const CONTROL_KEYS = {
-    INPUT: new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']),
-    BUTTON: new Set(['Space', 'Enter', 'NumpadEnter']),
-  };
-  function controlKeeps(event) {
-    const keys = event.target && CONTROL_KEYS[event.target.tagName];
-    return !!keys && keys.has(event.code);
-  }
+  // The keys that the timeline acts on stay with it while it has the focus. (The buttons act
+  // on none: Space and Enter reach the program, as before.)
+  const TIMELINE_OWN_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
+  const controlKeeps = (event) => event.target === timeline && TIMELINE_OWN_KEYS.has(event.code);
 
   // ---- Share: the moment, the settings and the key script in the address.
   shareButton.addEventListener('click', () => {

@@ -449,8 +449,13 @@ test('a moment in the link: opened paused on the native refresh, Step, Share, a 
   await page.evaluate(() => { location.hash = 't=2.5'; });
   await waitForStatus(page, /^paused at 2\.500 s$/);
   assert.equal(await page.textContent('#trace'), traceUpTo(native, 2.5));
+  // The timeline's arrows seek and stay with it: no key joins the script (checked below).
+  await page.focus('#timeline');
+  await page.keyboard.press('ArrowRight');
+  await waitForStatus(page, /^paused at 2\.600 s$/);
+  assert.equal(await page.textContent('#trace'), traceUpTo(native, 2.6));
 
-  // Live keys join the key script: Esc held on the button from 2.5 s ends the scene cycle;
+  // Live keys join the key script: Esc held on the button from 2.6 s ends the scene cycle;
   // the shared link gives the same run as the native one with those keys.
   await page.click('#pause');
   await waitForStatus(page, /^running$/);
