@@ -59,8 +59,6 @@ namespace {
 // The program's share of an animation frame: behind the display, or unpaced, it draws what
 // it has and lets the browser have the rest of the frame.
 constexpr double kFrameBudgetMs = 15;
-// Heading for a moment (a rebuild), it takes longer turns: nothing is drawn meanwhile.
-constexpr double kHurryBudgetMs = 40;
 
 // The picture in RGBA for the canvas, the frame it was made from, and the newest refresh
 // that is due (the refresh after it may already have replaced the machine's frame).
@@ -123,7 +121,7 @@ class WebHost final : public MachineHost {
       Show(frame);
       WaitForFrame(frame.time_ns, &frame, true);
     }
-    if (emscripten_get_now() - frame_start_ms_ >= (moments_.Hurrying() ? kHurryBudgetMs : kFrameBudgetMs)) {
+    if (emscripten_get_now() - frame_start_ms_ >= kFrameBudgetMs) {
       if (!moments_.Hurrying()) Show(frame);
       WaitForFrame(frame.time_ns, &frame);
     }
