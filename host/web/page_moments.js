@@ -241,23 +241,38 @@ window.vkrMoments = (page) => {
 
   // The keys that the timeline acts on stay with it while it has the focus. (The buttons act
   // on none: Space and Enter reach the program, as before.)
-  const TIMELINE_OWN_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
+  const TIMELINE_OWN_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp',
+                                     'PageDown']);
   const controlKeeps = (event) => event.target === timeline && TIMELINE_OWN_KEYS.has(event.code);
 
   // ---- Share: the moment, the settings and the key script in the address.
-  shareButton.addEventListener('click', () => {
+  function parameterName(item) {
+    try {
+      return decodeURIComponent(item.split('=')[0].replace(/\+/g, ' '));
+    } catch {
+      return item;  // a malformed escape: kept as it is
+    }
+  }
+  function sharedLink() {
     const kept = location.search.replace(/^\?/, '').split('&').filter((item) => {
-      const name = decodeURIComponent(item.split('=')[0].replace(/\+/g, ' '));
+      const name = parameterName(item);
       return item !== '' && name !== 'keys' && !TRACKING.test(name);
     });
     const script = keyScript();
-    if (script.length === 1 && script[0] !== '') kept.push(`keys=${encodeURIComponent(script[0]).replace(/%3A/g, ':').replace(/%2C/g, ',')}`);
+    if (script.length === 1 && script[0] !== '') {  // its characters need no escapes
+      kept.push(`keys=${encodeURIComponent(script[0]).replace(/%3A/g, ':').replace(/%2C/g, ',')}`);
+    }
     const shared = currentMoment();
-    const link = `${location.origin === 'null' ? location.href.replace(/[?#].*$/, '') : location.origin + location.pathname}` +
-                 `${kept.length > 0 ? '?' + kept.join('&') : ''}#t=${shared.text ?? nsText(shared.ns)}`;
+    const place = location.origin === 'null' ? location.href.replace(/[?#].*$/, '') : location.origin + location.pathname;
+    return `${place}${kept.length > 0 ? '?' + kept.join('&') : ''}#t=${shared.text ?? nsText(shared.ns)}`;
+  }
+  shareButton.addEventListener('click', () => {
+    const link = sharedLink();
     history.replaceState(history.state, '', link);
-    const full = scriptFull ? '; the key script was full (4096 events), so the keys after that are not in it and the link may show another picture' : '';
-    const copied = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(link) : Promise.reject();
+    const full = scriptFull ? '; the key script was full (4096 events): the keys after that are not in the link, ' +
+                              'which may show another picture' : '';
+    const copied = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(link)
+                                                                          : Promise.reject(new Error('no clipboard'));
     copied.then(() => { note.textContent = `link copied${full}`; },
                 () => { note.textContent = `the link is in the address bar (the browser did not let the page copy it)${full}`; });
   });
@@ -308,9 +323,10 @@ window.vkrMoments = (page) => {
   // Duration (in its timecode scale, 1 ms unless it says otherwise), so players show it.
   async function withWebmDuration(blob, durationMs) {
     const bytes = new Uint8Array(await blob.arrayBuffer());
+    const number = (from, count) => bytes.subarray(from, from + count).reduce((value, byte) => value * 256 + byte, 0);
     const readId = (p) => {  // an element ID keeps its length marker
       const length = Math.clz32(bytes[p]) - 23;
-      return length >= 1 && length <= 4 ? { length, id: [...bytes.subarray(p, p + length)].reduce((a, b) => a * 256 + b, 0) } : null;
+      return length >= 1 && length <= 4 ? { length, id: number(p, length) } : null;
     };
     const readSize = (p) => {
       const length = Math.clz32(bytes[p]) - 23;
@@ -351,7 +367,7 @@ window.vkrMoments = (page) => {
           if (!fieldSize || fieldSize.value === null) return blob;
           const value = r + field.length + fieldSize.length;
           if (field.id === DURATION) return blob;  // it has one
-          if (field.id === TIMECODE_SCALE) scaleNs = [...bytes.subarray(value, value + fieldSize.value)].reduce((a, b) => a * 256 + b, 0);
+          if (field.id === TIMECODE_SCALE) scaleNs = number(value, fieldSize.value);
           r = value + fieldSize.value;
         }
         // Duration: ID 44 89, size 8 (0x88), a 64-bit float; the info's size is written again
@@ -363,8 +379,9 @@ window.vkrMoments = (page) => {
         let rest = childSize.value + field.length;
         for (let i = 7; i >= 1; --i, rest = Math.floor(rest / 256)) infoSize[i] = rest % 256;
         infoSize[0] = 0x01;
-        return new Blob([bytes.subarray(0, q + child.length), infoSize, bytes.subarray(childBody, childBody + childSize.value),
-                         field, bytes.subarray(childBody + childSize.value)], { type: blob.type });
+        const infoEnd = childBody + childSize.value;
+        return new Blob([bytes.subarray(0, q + child.length), infoSize, bytes.subarray(childBody, infoEnd), field,
+                         bytes.subarray(infoEnd)], { type: blob.type });
       }
       return blob;
     }

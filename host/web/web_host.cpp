@@ -21,8 +21,8 @@
 #include "host/shared/same_picture.h"
 #include "host/shared/wall_clock_pacer.h"
 #include "host/web/page_options.h"
-#include "host/web/web_moments.h"
 #include "host/web/web_keyboard.h"
+#include "host/web/web_moments.h"
 #include "pc/model/machine.h"
 
 // The page's side (page.js), reached through Module.webPage.
@@ -92,8 +92,9 @@ std::vector<std::string> QueryFromPage(const char* name) {
 class WebHost final : public MachineHost {
  public:
   explicit WebHost(const PageOptions& options) : options_(options), moments_(options.key_events.size()) {
-    keyboard_.OnScheduled([](const KeyEvent& event, void* moments) { static_cast<PageMoments*>(moments)->KeyScheduled(event); },
-                          &moments_);
+    keyboard_.OnScheduled(
+        [](const KeyEvent& event, void* moments) { static_cast<PageMoments*>(moments)->KeyScheduled(event); },
+        &moments_);
   }
 
   // Everything the program does happens inside animation frames, from the first on.
