@@ -63,6 +63,8 @@ window.vkrMoments = (page) => {
   const givenKeys = page.query.getAll('keys');
   let liveItems = [];
   let scriptFull = false;  // live keys came after the script had all the events it may hold
+  let scriptEvents = 0;  // the events of the script, the link's and the live ones
+  const SCRIPT_EVENTS = 4096;  // what the emulated keyboard takes at power-on
 
   function keyScript() {
     if (liveItems.length === 0) return givenKeys;
@@ -76,7 +78,14 @@ window.vkrMoments = (page) => {
       if (action === 'down') held.add(name);
       else held.delete(name);
     }
-    for (const name of held) liveItems.push(`${nsText(timeNs)}:up:${name}`);
+    for (const name of held) {
+      if (scriptEvents >= SCRIPT_EVENTS) {
+        scriptFull = true;
+        break;
+      }
+      liveItems.push(`${nsText(timeNs)}:up:${name}`);
+      ++scriptEvents;
+    }
   }
 
   // ---- The run and where it stands. `at`: the refresh the program is at (it waits inside
@@ -118,7 +127,11 @@ window.vkrMoments = (page) => {
         else if (seek) showSeekProgress();
         else updateTimeline();
       },
-      keyItem(item) { if (live()) liveItems.push(item); },
+      keyItem(item, events) {
+        if (!live()) return;
+        liveItems.push(item);
+        scriptEvents = events;
+      },
       keyScriptFull() { if (live()) scriptFull = true; },
     };
   }
@@ -399,6 +412,7 @@ window.vkrMoments = (page) => {
     forgetLiveKeys() {
       liveItems = [];
       scriptFull = false;
+      scriptEvents = 0;
     },
     // A new run: playing, or heading for `target`.
     started(run, target) {

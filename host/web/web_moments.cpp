@@ -12,7 +12,7 @@ EM_JS(double, WebStopNs, (), { return Module.webPage.stopNs(); });
 EM_JS(void, WebWaiting, (double number, double time_ns, double next_ns, double shown_number, double shown_ns, int stopped), {
   Module.webPage.waiting(number, time_ns, next_ns, shown_number, shown_ns, stopped !== 0);
 });
-EM_JS(void, WebKeyItem, (const char* item), { Module.webPage.keyItem(UTF8ToString(item)); });
+EM_JS(void, WebKeyItem, (const char* item, int script_events), { Module.webPage.keyItem(UTF8ToString(item), script_events); });
 EM_JS(void, WebKeyScriptFull, (), { Module.webPage.keyScriptFull(); });
 
 void PageMoments::ReadStop() {
@@ -37,5 +37,5 @@ void PageMoments::KeyScheduled(const KeyEvent& event) {
     return;
   }
   ++script_events_;
-  WebKeyItem(KeyScriptItem(event).c_str());
+  WebKeyItem(KeyScriptItem(event).c_str(), static_cast<int>(script_events_));
 }
