@@ -163,7 +163,7 @@ window.vkrMoments = (page) => {
   function seekingText() {
     if (!seek || !at) return '';  // not yet started: loading
     if (seek.ns === undefined) return 'seeking';
-    const done = at && seek.ns > 0 ? Math.min(99, Math.floor((100 * at.timeNs) / seek.ns)) : 0;
+    const done = seek.ns > 0 ? Math.min(99, Math.floor((100 * at.timeNs) / seek.ns)) : 0;
     return `seeking ${secondsShown(seek.ns)} s: ${done} %`;
   }
 
@@ -172,7 +172,7 @@ window.vkrMoments = (page) => {
   function seekTo(target) {
     note.textContent = '';
     const run = page.run();
-    if (!run || (run.over && !current)) return;
+    if (!run) return;
     if (target.ns !== undefined && endedNs !== null && target.ns >= endedNs) {
       note.textContent = `the program ended at ${secondsShown(endedNs)} s`;
       return;
@@ -181,7 +181,7 @@ window.vkrMoments = (page) => {
                     (target.number !== undefined ? target.number >= at.number : target.ns >= at.timeNs);
     if (forward) {
       stop = target.number !== undefined ? { number: target.number } : { ns: target.ns };
-      seek = { ...target, startedMs: performance.now(), rebuild: false };
+      seek = { ...target, startedMs: performance.now() };
       moment = null;
       page.setPaused(false);
       page.showRunState();
@@ -247,7 +247,7 @@ window.vkrMoments = (page) => {
   function cancelSeek() {
     if (!seek) return;
     stop = { number: 0 };  // the next refresh
-    seek = { startedMs: seek.startedMs, rebuild: false };
+    seek = { startedMs: seek.startedMs };
     cancelButton.hidden = true;
     page.showRunState();
   }
@@ -422,7 +422,7 @@ window.vkrMoments = (page) => {
       moment = null;
       endedNs = null;
       stop = target ? { ns: target.ns } : null;
-      seek = target ? { ...target, startedMs: performance.now(), rebuild: true } : null;
+      seek = target ? { ...target, startedMs: performance.now() } : null;
       cancelButton.hidden = true;
       updateTimeline();
       updateControls();
@@ -454,18 +454,16 @@ window.vkrMoments = (page) => {
     },
     // The page's first run: at the fragment's moment, if it names one.
     open() {
-      const target = momentOfFragment(location.hash);
-      if (target && target.error) {
-        page.fail(target.error);
-        return;
-      }
-      page.start(target);
       window.addEventListener('hashchange', () => {
         const next = momentOfFragment(location.hash);
         if (!next) return;
         if (next.error) note.textContent = next.error;
+        else if (!page.run()) page.start(next);  // the link's own moment was refused
         else seekTo(next);
       });
+      const target = momentOfFragment(location.hash);
+      if (target && target.error) page.fail(target.error);
+      else page.start(target);
     },
   };
 };
