@@ -1,12 +1,13 @@
 # Builds a page that needs no web server: the style, the module (built with SINGLE_FILE, so
 # the WebAssembly is inside its JavaScript) and page.js inlined into one HTML file.
 # The version (VERSION_FILE) goes into its head, as the file that is passed on.
-#   cmake -DTEMPLATE=... -DMODULE_JS=... -DPAGE_JS=... -DPAGE_CSS=... -DPROGRAM=... -DOUTPUT=...
-#         -DVERSION_FILE=... -P standalone_page.cmake
+#   cmake -DTEMPLATE=... -DMODULE_JS=... -DPAGE_JS=... -DMOMENTS_JS=... -DPAGE_CSS=... -DPROGRAM=...
+#         -DOUTPUT=... -DVERSION_FILE=... -P standalone_page.cmake
 file(READ ${PAGE_CSS} css)
 file(READ ${MODULE_JS} module)
 file(READ ${PAGE_JS} page)
-foreach(part module page)
+file(READ ${MOMENTS_JS} moments)
+foreach(part module page moments)
   string(FIND "${${part}}" "</script" place)
   if(NOT place EQUAL -1)
     message(FATAL_ERROR "${part} holds \"</script\", which would end its inline script early")
@@ -14,5 +15,5 @@ foreach(part module page)
 endforeach()
 file(STRINGS ${VERSION_FILE} version LIMIT_COUNT 1)
 set(PAGE_STYLE "<meta name=\"generator\" content=\"VKR ${version}\">\n<style>\n${css}</style>")
-set(PAGE_SCRIPTS "<script>\n${module}</script>\n<script data-program=\"${PROGRAM}\" data-standalone=\"1\">\n${page}</script>")
+set(PAGE_SCRIPTS "<script>\n${module}</script>\n<script>\n${moments}</script>\n<script data-program=\"${PROGRAM}\" data-standalone=\"1\">\n${page}</script>")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
