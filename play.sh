@@ -24,7 +24,9 @@ binary="$repo/build/play/bin/$program"
 cd "$start_dir"
 
 status=3
+window_tried=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  window_tried=1
   set +e
   "$binary" "$@"
   status=$?
@@ -57,8 +59,11 @@ for word in "$@"; do
   esac
 done
 is_given() { [[ "$given" == *" $1 "* ]]; }
-# Asked for a window: the program itself says why there is none.
-if [ -n "$window_option" ] && ! is_given --headless; then exec "$binary" "$@"; fi
+# Asked for a window: the program itself says why there is none (or has said it already).
+if [ -n "$window_option" ] && ! is_given --headless; then
+  [ "$window_tried" -eq 0 ] || exit 3
+  exec "$binary" "$@"
+fi
 
 defaults=()
 is_given --headless || defaults+=(--headless)
