@@ -1,5 +1,6 @@
 // The page around one program: the canvas, the controls, the keyboard and the pointer, and
-// the test contract (query parameters keys, until, unpaced, trace; #console, #status, #trace).
+// the test contract (query parameters keys, until, unpaced, trace; #console, #status, #trace;
+// #note names the parameters the program does not know).
 // The program runs only inside this page's animation frames: each one wakes it, it runs up to
 // the frame's time, draws the newest refresh and waits for the next. Listeners only queue
 // events, which the program takes at its next refresh.
@@ -16,6 +17,7 @@
   const pauseButton = element('pause');
   const wholePixels = element('whole-pixels');
   const statusLine = element('status');
+  const noteLine = element('note');
   const consoleText = element('console');
   const traceText = element('trace');
   const fullscreenHint = element('fullscreen-hint');
@@ -95,6 +97,12 @@
       ...moments.hooksFor(current),
       defineKey(index, code) { keyIndex.set(code, index); },
       query(name) { return name === 'keys' ? moments.keyScript() : query.getAll(name); },
+      queryNames() { return [...new Set(query.keys())]; },
+      note(text) {
+        if (!live()) return;
+        noteLine.textContent = text;
+        noteLine.hidden = false;
+      },
       takeEvent() { return current.queue.length > 0 ? current.queue.shift() : -1; },
       // `rgba` lies in the module's memory, which never moves (it does not grow).
       present(rgba, width, height) {
@@ -196,6 +204,7 @@
     traceText.textContent = '';
     traceText.hidden = true;
     moments.started(current, stop);
+    noteLine.hidden = true;
     Object.assign(stats, { refreshes: 0, busyMs: 0, drawMs: 0, startMs: performance.now(), endMs: 0 });
     showRunState();
     if (!standalone && location.protocol === 'file:') {
