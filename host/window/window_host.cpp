@@ -157,6 +157,10 @@ class WindowMachineHost final : public MachineHost {
           StartGifRecording();
         }
         break;
+      case HostAction::kToggleLook:
+        display_.SetLook(display_.look() == Look::kCrt ? Look::kSharp : Look::kCrt);
+        title_.Note(std::string("look ") + LookName(display_.look()), WallClockNs());
+        break;
       case HostAction::kSlower:
       case HostAction::kFaster:
         ChangeSpeed(action == HostAction::kFaster);
@@ -367,6 +371,12 @@ class WindowMachineHost final : public MachineHost {
   bool paused_for_focus_ = false;
 };
 
+// The look the window starts in: --look where given, else the monitor's.
+Look WindowLook(const HostOptions& options) {
+  (void)options;  // TODO: --look
+  return Look::kCrt;
+}
+
 }  // namespace
 
 int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
@@ -379,6 +389,7 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
     return OpeningFailedStatus(program);
   }
   WindowDisplay display;
+  display.SetLook(WindowLook(options));
   if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
     return kExitNoDisplay;
