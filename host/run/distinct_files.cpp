@@ -48,6 +48,7 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
   add("--present-log", options.present_log_path);
   add("--record", options.record_path);
   for (const ScreenshotRequest& request : options.screenshots) add("--screenshot", request.path);
+  for (const ScreenshotRequest& request : options.view_screenshots) add("--view-screenshot", request.path);
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     const FilePlace place = PlaceOfDescriptor(fd);
     if (place.known && place.type == S_IFREG) {

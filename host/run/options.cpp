@@ -155,7 +155,9 @@ bool ReadKeys(const OptionRow& row, const std::string& text, HostOptions& option
   return true;
 }
 
-bool ReadScreenshot(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+// SECONDS:FILE into `screenshots` (--screenshot, --view-screenshot).
+bool ReadScreenshot(const OptionRow& row, const std::string& text, std::vector<ScreenshotRequest>& screenshots,
+                    std::string& error) {
   const size_t colon = text.find(':');
   if (text.empty()) {
     error = row.name + " has no value; give SECONDS:FILE";
@@ -176,7 +178,27 @@ bool ReadScreenshot(const OptionRow& row, const std::string& text, HostOptions& 
     return false;
   }
   request.path = text.substr(colon + 1);
-  options.screenshots.push_back(request);
+  screenshots.push_back(request);
+  return true;
+}
+
+ValueReader Screenshots(std::vector<ScreenshotRequest> HostOptions::*field) {
+  return [field](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+    return ReadScreenshot(row, text, options.*field, error);
+  };
+}
+
+bool ReadLook(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  Look look = Look::kCrt;
+  if (text.empty()) {
+    error = row.name + " has no value; give crt or sharp";
+    return false;
+  }
+  if (!LookFromName(text, look)) {
+    error = row.name + " " + QuotedText(text) + " is not a look; give crt or sharp";
+    return false;
+  }
+  options.look = look;
   return true;
 }
 
@@ -217,6 +239,35 @@ bool ReadVideoSize(const OptionRow& row, const std::string& text, HostOptions& o
   }
   options.video_width = static_cast<int>(width);
   options.video_height = static_cast<int>(height);
+  return true;
+}
+
+// The picture of a view screenshot, and of Ctrl+F5's RGB one: any whole sizes in this range.
+constexpr uint32_t kFewestViewColumns = 160, kFewestViewRows = 100;
+constexpr uint32_t kMostViewColumns = 3840, kMostViewRows = 2880;
+
+bool ReadViewSize(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  const std::string range = std::to_string(kFewestViewColumns) + "x" + std::to_string(kFewestViewRows) + " to " +
+                            std::to_string(kMostViewColumns) + "x" + std::to_string(kMostViewRows);
+  const size_t x = text.find('x');
+  const std::string width_text = x == std::string::npos ? "" : text.substr(0, x);
+  const std::string height_text = x == std::string::npos ? "" : text.substr(x + 1);
+  uint32_t width = 0, height = 0;
+  const DecimalReading read_width = ReadDecimal(width_text, kFewestViewColumns, kMostViewColumns, width);
+  const DecimalReading read_height = ReadDecimal(height_text, kFewestViewRows, kMostViewRows, height);
+  const auto digits = [](DecimalReading reading) {
+    return reading == DecimalReading::kNumber || reading == DecimalReading::kOutOfRange;
+  };
+  if (!digits(read_width) || !digits(read_height)) {
+    error = row.name + " " + QuotedText(text) + " is not WxH; give the view's size in whole pixels, from " + range;
+    return false;
+  }
+  if (read_width != DecimalReading::kNumber || read_height != DecimalReading::kNumber) {
+    error = row.name + " " + QuotedText(text) + " is out of range; give a view from " + range;
+    return false;
+  }
+  options.view_width = static_cast<int>(width);
+  options.view_height = static_cast<int>(height);
   return true;
 }
 
@@ -305,8 +356,20 @@ std::vector<OptionRow> OptionTable() {
             "Write one line per read of keyboard port 60h: time in ns and the byte read"),
       Value("--frames", "DIR", Name(&O::frames_dir),
             "Write every refresh as DIR/NNNNNN.png (indexed, the DAC as palette)"),
-      Repeatable(Value("--screenshot", "SECONDS:FILE", ReadScreenshot,
+      Repeatable(Value("--screenshot", "SECONDS:FILE", Screenshots(&O::screenshots),
                        "Write the picture displayed at that time; repeat the option for more")),
+      Repeatable(Value("--view-screenshot", "SECONDS:FILE", Screenshots(&O::view_screenshots),
+                       "Write the picture displayed at that time as the window shows it: an RGB PNG at "
+                       "--view-size in --look; repeat the option for more")),
+      Value("--view-size", "WxH", ReadViewSize,
+            "The size of --view-screenshot and Ctrl+F5's RGB picture, from " + std::to_string(kFewestViewColumns) +
+                "x" + std::to_string(kFewestViewRows) + " to " + std::to_string(kMostViewColumns) + "x" +
+                std::to_string(kMostViewRows) + ", the picture at 4:3 in it, black around (default 1600x1200)"),
+      Value("--look", "LOOK", ReadLook,
+            std::string("How RGB pictures are drawn: crt (the monitor's 400 lines) or sharp (every pixel a block); "
+                        "given, for the window, view screenshots and videos alike (default: the window starts "
+                        "in crt, videos and view screenshots take ") +
+                LookName(kDefaultOutputLook) + ")"),
       Value("--record", "FILE", ReadRecording,
             "Record the run: an animated GIF (.gif), or a video (.mp4, .webm, .mkv) through ffmpeg"),
       Value("--record-start", "SECONDS", Seconds(&O::record_start_ns),

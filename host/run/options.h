@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/look/monitor_look.h"
 #include "host/shared/program_info.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
@@ -22,6 +24,10 @@ struct HostOptions {
   std::string port_log_path;             // --port-log
   std::string frames_dir;                // --frames
   std::vector<ScreenshotRequest> screenshots;  // --screenshot
+  std::vector<ScreenshotRequest> view_screenshots;  // --view-screenshot
+  int view_width = 1600;                 // --view-size: view screenshots and Ctrl+F5's RGB picture
+  int view_height = 1200;
+  std::optional<Look> look;              // --look: empty when not given
   std::string record_path;               // --record: .gif, or .mp4/.webm/.mkv through ffmpeg
   uint64_t record_start_ns = 0;          // --record-start
   int gif_scale = 2;                     // --gif-scale
@@ -41,6 +47,11 @@ struct HostOptions {
   bool pause_on_focus_loss = false;      // --pause-on-focus-loss
   std::string present_log_path;          // --present-log
 };
+
+// The look of videos and view screenshots without --look (the window starts in crt).
+constexpr Look kDefaultOutputLook = Look::kCrt;
+// The look of videos and view screenshots: --look, else kDefaultOutputLook.
+inline Look OutputLook(const HostOptions& options) { return options.look.value_or(kDefaultOutputLook); }
 
 // The emulated machine that the options choose: --machine, then --cycles and --video-bus.
 MachineConfig MachineConfigFromOptions(const HostOptions& options);

@@ -53,8 +53,10 @@ bool RunOutputs::Open() {
     return false;
   };
   // First what leaves nothing behind, then the files, then ffmpeg.
-  for (const ScreenshotRequest& request : options_.screenshots) {
-    if (!OutputFile::CheckWritable(request.path, error)) return fail(error);
+  for (const auto* shots : {&options_.screenshots, &options_.view_screenshots}) {
+    for (const ScreenshotRequest& request : *shots) {
+      if (!OutputFile::CheckWritable(request.path, error)) return fail(error);
+    }
   }
   if (!options_.frames_dir.empty()) {
     errno = 0;
@@ -72,6 +74,7 @@ bool RunOutputs::Open() {
     if (!recorder_) return fail(error);
   }
   pending_screenshots_ = options_.screenshots;
+  pending_view_screenshots_ = options_.view_screenshots;
   return true;
 }
 
@@ -82,12 +85,33 @@ void RunOutputs::Fail(const std::string& message) {
   StopMachine(kExitOutputFailed);
 }
 
-bool RunOutputs::WriteScreenshot(const std::string& path, const Frame& frame) {
+bool RunOutputs::WriteShot(const std::string& path, const Frame& frame, bool view, std::string& error) {
+  if (!view) return WriteIndexedPng(path, FrameToImage(frame), error);
+  std::vector<uint8_t> rgb;
+  view_picture_.DrawView(frame, OutputLook(options_), options_.view_width, options_.view_height, rgb);
+  return WriteRgbPng(path, options_.view_width, options_.view_height, rgb, error);
+}
+
+bool RunOutputs::WriteScreenshot(const std::string& path, const Frame& frame, bool view) {
   std::string error;
-  if (WriteIndexedPng(path, FrameToImage(frame), error)) return true;
+  if (WriteShot(path, frame, view, error)) return true;
   failed_ = true;
   std::fprintf(stderr, "%s: %s\n", program_.name, error.c_str());
   return false;
+}
+
+void RunOutputs::TakeDueShots(std::vector<ScreenshotRequest>& pending, bool view, uint64_t shown_until_ns,
+                              const Frame& frame) {
+  for (size_t i = 0; i < pending.size();) {
+    if (pending[i].time_ns >= shown_until_ns) {
+      ++i;
+      continue;
+    }
+    const std::string path = pending[i].path;
+    pending.erase(pending.begin() + static_cast<long>(i));
+    std::string error;
+    if (!WriteShot(path, frame, view, error)) Fail(error);
+  }
 }
 
 void RunOutputs::OnRefresh(const Frame& frame) {
@@ -108,15 +132,8 @@ void RunOutputs::OnRefresh(const Frame& frame) {
   }
   // A refresh shows its picture until the next one.
   const uint64_t shown_until_ns = NextRefreshTimeNs();
-  for (size_t i = 0; i < pending_screenshots_.size();) {
-    if (pending_screenshots_[i].time_ns >= shown_until_ns) {
-      ++i;
-      continue;
-    }
-    const std::string path = pending_screenshots_[i].path;
-    pending_screenshots_.erase(pending_screenshots_.begin() + static_cast<long>(i));
-    if (!WriteIndexedPng(path, FrameToImage(frame), error)) Fail(error);
-  }
+  TakeDueShots(pending_screenshots_, false, shown_until_ns, frame);
+  TakeDueShots(pending_view_screenshots_, true, shown_until_ns, frame);
   if (recorder_ && !recorder_->AddFrame(frame, error)) {
     recorder_->Abandon();
     recorder_.reset();
@@ -139,17 +156,20 @@ bool RunOutputs::Finish(const RunResult& result) {
   const bool stopped = result.end == RunEnd::kStopped;
   bool written = !failed_;
   if (!stopped) {
-    for (const ScreenshotRequest& request : pending_screenshots_) {
-      if (last_frame_ != nullptr) {
-        written = WriteScreenshot(request.path, *last_frame_) && written;
-      } else {
-        std::fprintf(stderr, "%s: no screenshot %s: the run ended before its first refresh\n", program_.name,
-                     request.path.c_str());
-        written = false;
+    for (const bool view : {false, true}) {
+      for (const ScreenshotRequest& request : view ? pending_view_screenshots_ : pending_screenshots_) {
+        if (last_frame_ != nullptr) {
+          written = WriteScreenshot(request.path, *last_frame_, view) && written;
+        } else {
+          std::fprintf(stderr, "%s: no screenshot %s: the run ended before its first refresh\n", program_.name,
+                       request.path.c_str());
+          written = false;
+        }
       }
     }
   }
   pending_screenshots_.clear();
+  pending_view_screenshots_.clear();
   for (OutputFile* file : {&trace_, &port_log_}) {
     if (file->is_open() && !file->Commit()) {
       std::fprintf(stderr, "%s: %s\n", program_.name, file->error().c_str());

@@ -1,5 +1,5 @@
 // The files a run writes, the same in the window and headless: --trace, --port-log,
-// --frames, --screenshot and --record, each through an OutputFile.
+// --frames, --screenshot, --view-screenshot and --record, each through an OutputFile.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/capture/recording.h"
+#include "host/look/view_picture.h"
 #include "host/run/options.h"
 #include "host/files_and_signals/output_file.h"
 #include "pc/model/machine.h"
@@ -36,7 +37,12 @@ class RunOutputs {
 
  private:
   void Fail(const std::string& message);
-  bool WriteScreenshot(const std::string& path, const Frame& frame);
+  // An indexed --screenshot, or a --view-screenshot in RGB; false with the reason.
+  bool WriteShot(const std::string& path, const Frame& frame, bool view, std::string& error);
+  // The same, false after one line on stderr.
+  bool WriteScreenshot(const std::string& path, const Frame& frame, bool view);
+  // Writes the shots of `pending` that the frame shows (due before shown_until_ns).
+  void TakeDueShots(std::vector<ScreenshotRequest>& pending, bool view, uint64_t shown_until_ns, const Frame& frame);
   bool FinishRecording(const RunResult& result);
 
   const HostOptions& options_;
@@ -44,6 +50,8 @@ class RunOutputs {
   OutputFile trace_;
   OutputFile port_log_;
   std::vector<ScreenshotRequest> pending_screenshots_;
+  std::vector<ScreenshotRequest> pending_view_screenshots_;
+  RgbPicture view_picture_;
   std::unique_ptr<Recorder> recorder_;
   const Frame* last_frame_ = nullptr;
   bool failed_ = false;

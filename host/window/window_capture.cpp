@@ -1,23 +1,24 @@
-// Screenshot files: FrameToImage as an indexed PNG, FrameToAspectRgb as an RGB PNG.
+// Screenshot files: FrameToImage as an indexed PNG, the view's picture as an RGB PNG.
 #include "host/window/window_capture.h"
 
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/output_file.h"
+#include "host/look/view_picture.h"
 
 const std::vector<std::string> kScreenshotSuffixes = {".png", "-4x3.png"};
 
-bool WriteScreenshot(const CaptureFolder& folder, const Frame& frame, CaptureNames& names, std::string& error) {
+bool WriteScreenshot(const CaptureFolder& folder, const Frame& frame, Look look, int view_width, int view_height,
+                     CaptureNames& names, std::string& error) {
   if (frame.width == 0 || frame.height == 0) {
     error = "nothing is on the display yet";
     return false;
   }
   if (!folder.Reserve(kScreenshotSuffixes, names, error)) return false;
   std::vector<uint8_t> rgb;
-  FrameToAspectRgb(frame, rgb);
+  RgbPicture().DrawView(frame, look, view_width, view_height, rgb);
   // Both are complete before either takes its name: a failure leaves neither.
   OutputFile indexed, aspect;
   const auto failed = [&](const OutputFile& file) {
@@ -31,7 +32,7 @@ bool WriteScreenshot(const CaptureFolder& folder, const Frame& frame, CaptureNam
   if (!OpenReservedCapture(names, 0, indexed) || !EncodeIndexedPng(indexed, FrameToImage(frame), error)) {
     return failed(indexed);
   }
-  if (!OpenReservedCapture(names, 1, aspect) || !EncodeRgbPng(aspect, kAspectWidth, kAspectHeight, rgb, error) ||
+  if (!OpenReservedCapture(names, 1, aspect) || !EncodeRgbPng(aspect, view_width, view_height, rgb, error) ||
       !aspect.Flush()) {
     return failed(aspect);
   }

@@ -2,21 +2,7 @@
 // scale steps.
 #pragma once
 
-struct ViewportRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-inline bool operator==(const ViewportRect& a, const ViewportRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-// The destination of a frame_width x frame_height frame in an output of output_width x
-// output_height pixels. Both supported modes are shown at the 4:3 of a VGA monitor.
-ViewportRect FitFrameToOutput(int output_width, int output_height, int frame_width, int frame_height,
-                              bool integer_scaling);
+#include "host/look/view_picture.h"  // ViewportRect, FitFrameToOutput
 
 struct WindowSize {
   int width = 0;

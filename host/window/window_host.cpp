@@ -201,7 +201,8 @@ class WindowMachineHost final : public MachineHost {
   void TakeScreenshot(const Frame& frame) {
     CaptureNames names;
     std::string error;
-    if (!WriteScreenshot(captures_, frame, names, error)) {
+    if (!WriteScreenshot(captures_, frame, display_.look(), options_.view_width, options_.view_height, names,
+                         error)) {
       std::fprintf(stderr, "%s: no screenshot: %s\n", program_.name, error.c_str());
       title_.Note("screenshot failed", WallClockNs());
       return;
@@ -373,8 +374,7 @@ class WindowMachineHost final : public MachineHost {
 
 // The look the window starts in: --look where given, else the monitor's.
 Look WindowLook(const HostOptions& options) {
-  (void)options;  // TODO: --look
-  return Look::kCrt;
+  return options.look.value_or(Look::kCrt);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
   EXPECT_TRUE(result.err.empty()) << result.err;
   for (const char* option :
        {"--headless", "--keys", "--until", "--trace", "--port-log", "--frames", "--screenshot", "--record",
+        "--view-screenshot", "--view-size", "--look",
         "--record-start", "--gif-scale", "--memory", "--rom-font", "--machine", "--cycles", "--video-bus", "--speed", "--integer-scaling", "--fullscreen",
         "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--present-log", "--version"}) {
     SCOPED_TRACE(option);
@@ -101,6 +102,23 @@ TEST(CommandLine, NumbersAreDecimal) {
       {{"--record", "a.MKV", "--video-size", "0160x0100"}, [](const HostOptions& o) { return o.video_width; }, 160},
       {{"--record", "a.webm", "--video-size", "3840x2880"}, [](const HostOptions& o) { return o.video_height; },
        2880},
+      // The look: none given (each output takes its own default), or the one named.
+      {{}, [](const HostOptions& o) { return o.look.has_value(); }, 0},
+      {{"--look", "sharp"}, [](const HostOptions& o) { return o.look == Look::kSharp; }, 1},
+      {{"--look", "crt"}, [](const HostOptions& o) { return o.look == Look::kCrt; }, 1},
+      // A view of any whole size in range, odd ones too; 1600x1200 when none is given.
+      {{}, [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; }, 16001200},
+      {{"--view-size", "0161x0101"}, [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; },
+       1610101},
+      {{"--view-size", "3840x2880"}, [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; },
+       38402880},
+      {{"--view-screenshot", "2.5:v.png", "--view-screenshot", "1:w:x.png", "--screenshot", "3:i.png"},
+       [](const HostOptions& o) {
+         return o.view_screenshots.size() == 2 && o.view_screenshots[1].path == "w:x.png" &&
+                        o.view_screenshots[1].time_ns == 1000000000ULL && o.screenshots.size() == 1
+                    ? o.view_screenshots[0].time_ns : 0;
+       },
+       2500000000ULL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -194,6 +212,25 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--record", "a.mp4", "--video-size", "158x100"}, {"--video-size \"158x100\"", "from 160x100"}},
       {{"--record", "a.mp4", "--video-size", "640x"}, {"--video-size \"640x\"", "WxH"}},
       {{"--record", "a.mp4", "--video-size", ""}, {"--video-size \"\"", "WxH"}},
+      // Looks and views.
+      {{"--look", "tv"}, {"--look \"tv\"", "crt or sharp"}},
+      {{"--look", "CRT"}, {"--look \"CRT\"", "crt or sharp"}},
+      {{"--look", ""}, {"--look has no value", "crt or sharp"}},
+      {{"--look", "crt", "--look", "sharp"}, {"--look is given 2 times"}},
+      {{"--view-size", "159x100"}, {"--view-size \"159x100\"", "out of range", "160x100 to 3840x2880"}},
+      {{"--view-size", "160x99"}, {"--view-size \"160x99\"", "out of range"}},
+      {{"--view-size", "3841x2880"}, {"--view-size \"3841x2880\"", "out of range"}},
+      {{"--view-size", "3840x2881"}, {"--view-size \"3840x2881\"", "out of range"}},
+      {{"--view-size", "99999999999x100"}, {"--view-size \"99999999999x100\"", "out of range"}},
+      {{"--view-size", "1600"}, {"--view-size \"1600\"", "not WxH", "160x100 to 3840x2880"}},
+      {{"--view-size", "+640x400"}, {"--view-size \"+640x400\"", "not WxH"}},
+      {{"--view-size", "640x400x2"}, {"--view-size \"640x400x2\"", "not WxH"}},
+      {{"--view-size", "640X400"}, {"--view-size \"640X400\"", "not WxH"}},
+      {{"--view-size", ""}, {"--view-size \"\"", "not WxH"}},
+      {{"--view-screenshot", ""}, {"--view-screenshot has no value"}},
+      {{"--view-screenshot", "later.png"}, {"--view-screenshot \"later.png\"", "SECONDS:FILE"}},
+      {{"--view-screenshot", "x:a.png"}, {"--view-screenshot \"x:a.png\"", "\"x\""}},
+      {{"--view-screenshot", "1:"}, {"--view-screenshot \"1:\"", "no file"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -248,6 +285,8 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--video-size", "640x480"}, {"needs a video --record"}},
       {{"--headless", "--record", "a.avi"}, {"--record \"a.avi\"", ".gif, .mp4, .webm or .mkv"}},
       {{"--headless", "--record", "a.mp4", "--video-size", "7680x4320"}, {"larger than 3840x2880"}},
+      {{"--headless", "--look", "tv"}, {"--look \"tv\"", "crt or sharp"}},
+      {{"--headless", "--view-size", "80x50"}, {"--view-size \"80x50\"", "out of range"}},
       {{"-headless"}, {"\"-headless\" is not an option"}},
   };
   for (const auto& c : cases) {

@@ -66,6 +66,16 @@ const Clash kClashes[] = {
        return std::vector<std::string>{"--frames", d + "/frames", "--screenshot", "1:" + d + "/fl/000001.png"};
      },
      nullptr, nullptr, "--screenshot /fl/000001.png", "--frames /frames"},
+    {"screenshot_and_view_screenshot", [](const std::string&) {},
+     [](const std::string& d) {
+       return std::vector<std::string>{"--screenshot", "1:" + d + "/s.png", "--view-screenshot", "2:" + d + "/s.png"};
+     },
+     nullptr, nullptr, "--screenshot /s.png", "--view-screenshot /s.png"},
+    {"view_screenshot_inside_frames", [](const std::string&) {},
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/frames", "--view-screenshot", "1:" + d + "/frames/v.png"};
+     },
+     nullptr, nullptr, "--view-screenshot /frames/v.png", "--frames /frames"},
     // The frames folder does not exist yet: each name is taken as it will resolve once it does.
     {"inside_new_frames_by_dots", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--trace", d + "/./fr/./000001.png"}; },

@@ -1,5 +1,6 @@
-// Screenshots into the capture folder: the indexed picture and its 4:3 RGB enlargement,
-// both decoded and compared with the frame, and no file left by a failed one.
+// Screenshots into the capture folder: the indexed picture and the view's RGB picture in the
+// look and size given, both decoded and compared with the frame, and no file left by a
+// failed one.
 #include "host/window/window_capture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/output_file.h"
+#include "host/look/view_picture.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 
@@ -35,12 +37,14 @@ std::unique_ptr<Frame> TestFrame() {
   return frame;
 }
 
-TEST(WriteScreenshot, WritesTheIndexedPictureAndItsAspectCorrectEnlargement) {
+// In sharp at 1600x1200 the RGB picture is mode 13h's 5 x 6 blocks, as before the looks.
+TEST(WriteScreenshot, WritesTheIndexedPictureAndTheViewInItsLookAndSize) {
   const std::string dir = MakeTempDir("screenshot") + "/capture";
   const std::unique_ptr<Frame> frame = TestFrame();
   CaptureNames names;
   std::string error;
-  ASSERT_TRUE(WriteScreenshot(CaptureFolder(dir, "fontdemo"), *frame, names, error)) << error;
+  ASSERT_TRUE(WriteScreenshot(CaptureFolder(dir, "fontdemo"), *frame, Look::kSharp, 1600, 1200, names, error))
+      << error;
   EXPECT_EQ(names.paths, (std::vector<std::string>{dir + "/fontdemo-0001.png", dir + "/fontdemo-0001-4x3.png"}));
 
   IndexedImage indexed;
@@ -59,6 +63,15 @@ TEST(WriteScreenshot, WritesTheIndexedPictureAndItsAspectCorrectEnlargement) {
   FrameToAspectRgb(*frame, expected_rgb);
   EXPECT_TRUE(rgb.rgb == expected_rgb);
   EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"fontdemo-0001.png", "fontdemo-0001-4x3.png"}));
+
+  // Another size and look reach the file.
+  ASSERT_TRUE(WriteScreenshot(CaptureFolder(dir, "fontdemo"), *frame, Look::kCrt, 1000, 600, names, error)) << error;
+  ASSERT_TRUE(ReadRgbPng(names.paths[1], rgb, error)) << error;
+  EXPECT_EQ(rgb.width, 1000);
+  EXPECT_EQ(rgb.height, 600);
+  std::vector<uint8_t> sharp;
+  RgbPicture().DrawView(*frame, Look::kSharp, 1000, 600, sharp);
+  EXPECT_FALSE(rgb.rgb == sharp) << "drawn in crt, not sharp";
 }
 
 TEST(WriteScreenshot, TheNextShotTakesTheNextNumber) {
@@ -67,9 +80,9 @@ TEST(WriteScreenshot, TheNextShotTakesTheNextNumber) {
   const CaptureFolder folder(dir, "intro");
   CaptureNames first, second;
   std::string error;
-  ASSERT_TRUE(WriteScreenshot(folder, *frame, first, error)) << error;
+  ASSERT_TRUE(WriteScreenshot(folder, *frame, Look::kSharp, 1600, 1200, first, error)) << error;
   frame->pixels[0] ^= 1;
-  ASSERT_TRUE(WriteScreenshot(folder, *frame, second, error)) << error;
+  ASSERT_TRUE(WriteScreenshot(folder, *frame, Look::kSharp, 1600, 1200, second, error)) << error;
   EXPECT_EQ(second.paths[0], dir + "/intro-0002.png");
   IndexedImage image;
   ASSERT_TRUE(ReadIndexedPng(first.paths[0], image, error)) << error;
@@ -94,7 +107,7 @@ TEST(WriteScreenshot, AFailedShotLeavesNoFileAndSaysWhy) {
   limit.rlim_cur = indexed_bytes + 1;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   CaptureNames names;
-  const bool written = WriteScreenshot(CaptureFolder(dir, "intro"), *frame, names, error);
+  const bool written = WriteScreenshot(CaptureFolder(dir, "intro"), *frame, Look::kCrt, 1600, 1200, names, error);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, saved_handler);
 
@@ -125,7 +138,8 @@ TEST(WriteScreenshot, AnUnwritableFolderGivesTheReason) {
   const std::unique_ptr<Frame> frame = TestFrame();
   CaptureNames names;
   std::string error;
-  EXPECT_FALSE(WriteScreenshot(CaptureFolder(dir + "/file/capture", "intro"), *frame, names, error));
+  EXPECT_FALSE(
+      WriteScreenshot(CaptureFolder(dir + "/file/capture", "intro"), *frame, Look::kCrt, 1600, 1200, names, error));
   EXPECT_NE(error.find("file/capture"), std::string::npos) << error;
   EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"file"});
 }
