@@ -173,15 +173,6 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
   const std::vector<std::string> presents = LinesBeingWritten(present_log);
   ASSERT_FALSE(presents.empty());
   const std::string shown_number = presents.back().substr(presents.back().find(' ') + 1);
-  std::string shown_trace_line;
-  for (const std::string& line : LinesBeingWritten(trace)) {
-    if (line.substr(0, line.find('\t')) == shown_number) shown_trace_line = line;
-  }
-  ASSERT_FALSE(shown_trace_line.empty()) << "refresh " << shown_number << " is not in the trace";
-  std::istringstream fields(shown_trace_line);
-  uint64_t number = 0, time_ns = 0;
-  fields >> number >> time_ns;
-
   RgbImage crt_window, sharp_window;
   ASSERT_TRUE(CaptureWindow(window, dir + "/window-crt.png", crt_window, error)) << error;
   ASSERT_TRUE(Xdotool({"key", "ctrl+F7"}));
@@ -191,8 +182,20 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
     return CaptureWindow(window, dir + "/window-sharp.png", sharp_window, error) &&
            ShareApart(sharp_window, crt_window, 2) > 0.1;
   })) << "the window did not change to sharp";
+  // The trace takes a refresh in after its pause: resumed, the refresh on show comes in.
+  ASSERT_TRUE(Xdotool({"key", "alt+Pause"}));
+  std::string shown_trace_line;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& line : LinesBeingWritten(trace)) {
+      if (line.substr(0, line.find('\t')) == shown_number) shown_trace_line = line;
+    }
+    return !shown_trace_line.empty();
+  })) << "refresh " << shown_number << " is not in the trace";
   window_run.Signal(SIGTERM);
   window_run.Wait(60);
+  std::istringstream fields(shown_trace_line);
+  uint64_t number = 0, time_ns = 0;
+  fields >> number >> time_ns;
 
   for (const char* look : {"crt", "sharp"}) {
     SCOPED_TRACE(look);
