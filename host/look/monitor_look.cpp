@@ -292,6 +292,9 @@ void MonitorTables::DrawSharpRows(int first_row, int end_row, uint8_t* out, int 
 
 void MonitorTables::DrawCrtRows(int first_row, int end_row, uint8_t* out, int pitch) const {
   const uint8_t* pixels = frame->pixels;
+  // A row's light at each dot of the frame's row, and that light as a screen pixel.
+  uint32_t dot_light[kFrameMaxWidth][3];
+  uint32_t dot_pixel[kFrameMaxWidth];
   for (int y = first_row; y < end_row; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch);
     const int copy_of = row_copies[static_cast<size_t>(y)];
@@ -302,32 +305,50 @@ void MonitorTables::DrawCrtRows(int first_row, int end_row, uint8_t* out, int pi
     const Span& span = rows[static_cast<size_t>(y)];
     const Part* parts = &row_parts[static_cast<size_t>(span.first)];
     if (span.count == 1) {
+      // One frame row: its colours are made already.
       const uint32_t* colours = colour_tables[static_cast<size_t>(parts[0].table)].data();
       const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[0].source) * frame_width;
+      for (int dot = 0; dot < frame_width; ++dot) dot_pixel[dot] = colours[source[dot]];
       if (all_columns_whole) {
-        for (int x = 0; x < width; ++x) row[x] = colours[source[column_parts[static_cast<size_t>(x)].source]];
+        for (int x = 0; x < width; ++x) row[x] = dot_pixel[column_parts[static_cast<size_t>(x)].source];
         continue;
+      }
+    }
+    // The light of the row's frame rows together, dot by dot.
+    for (int dot = 0; dot < frame_width; ++dot) dot_light[dot][0] = dot_light[dot][1] = dot_light[dot][2] = 0;
+    for (int r = 0; r < span.count; ++r) {
+      const uint32_t* table = light_tables[static_cast<size_t>(parts[r].table)].data();
+      const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[r].source) * frame_width;
+      for (int dot = 0; dot < frame_width; ++dot) {
+        const uint8_t* colour = dac + source[dot] * 3;
+        dot_light[dot][0] += table[colour[0]];
+        dot_light[dot][1] += table[colour[1]];
+        dot_light[dot][2] += table[colour[2]];
+      }
+    }
+    if (span.count > 1) {
+      for (int dot = 0; dot < frame_width; ++dot) {
+        dot_pixel[dot] = Pack(Encode(dot_light[dot][0]), Encode(dot_light[dot][1]), Encode(dot_light[dot][2]));
       }
     }
     for (int x = 0; x < width; ++x) {
       const Span& column = columns[static_cast<size_t>(x)];
       const Part* dots = &column_parts[static_cast<size_t>(column.first)];
-      if (span.count == 1 && column.count == 1) {
-        const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[0].source) * frame_width;
-        row[x] = colour_tables[static_cast<size_t>(parts[0].table)][source[dots[0].source]];
+      // A column over dots that show alike shows as they do (the code is monotonic in light).
+      const uint32_t first = dot_pixel[dots[0].source];
+      bool alike = true;
+      for (int c = 1; c < column.count && alike; ++c) alike = dot_pixel[dots[c].source] == first;
+      if (alike) {
+        row[x] = first;
         continue;
       }
       uint64_t light[3] = {0, 0, 0};
-      for (int r = 0; r < span.count; ++r) {
-        const uint32_t* table = light_tables[static_cast<size_t>(parts[r].table)].data();
-        const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[r].source) * frame_width;
-        for (int c = 0; c < column.count; ++c) {
-          const uint8_t* colour = dac + source[dots[c].source] * 3;
-          const uint64_t weight = dots[c].weight;
-          light[0] += weight * table[colour[0]];
-          light[1] += weight * table[colour[1]];
-          light[2] += weight * table[colour[2]];
-        }
+      for (int c = 0; c < column.count; ++c) {
+        const uint32_t* dot = dot_light[dots[c].source];
+        const uint64_t weight = dots[c].weight;
+        light[0] += weight * dot[0];
+        light[1] += weight * dot[1];
+        light[2] += weight * dot[2];
       }
       row[x] = Pack(Encode(static_cast<uint32_t>(std::min<uint64_t>(light[0] >> kWeightBits, kFullLight))),
                     Encode(static_cast<uint32_t>(std::min<uint64_t>(light[1] >> kWeightBits, kFullLight))),
