@@ -121,10 +121,11 @@ measure() {
   if [ -f "$work/presents.txt" ]; then
     presents=$(awk -v from="$from_ns" -v s="$seconds" '$1 >= from && $1 < from + s * 1e9 { n++ } END { printf "%6.1f", n / s }' \
       "$work/presents.txt")
-    if python3 "$here/bench/present_log_check.py" "$work/presents.txt" "$work/trace.txt" --from 1 >/dev/null 2>&1; then
+    if python3 "$here/bench/present_log_check.py" "$work/presents.txt" "$work/trace.txt" --from 1 >"$work/check.txt" 2>&1; then
       presents+="  pass"
     else
       presents+="  FAIL"
+      sed "s/^/  $name: /" "$work/check.txt" >&2
     fi
   fi
   awk -v name="$name" -v d=$((end - start)) -v t="$ticks" -v s="$seconds" -v p="$presents" \
