@@ -125,7 +125,7 @@ measure() {
       presents+="  pass"
     else
       presents+="  FAIL"
-      sed "s/^/  $name: /" "$work/check.txt" >&2
+      while IFS= read -r line; do echo "  $name: $line" >&2; done <"$work/check.txt"
     fi
   fi
   awk -v name="$name" -v d=$((end - start)) -v t="$ticks" -v s="$seconds" -v p="$presents" \
