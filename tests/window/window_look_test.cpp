@@ -1,7 +1,7 @@
 // The window shows what a view screenshot of the same moment at its size shows, in either
-// look and with either kind of renderer: the intro paused on a refresh of its title scene,
-// its window at --window-scale 5 (1600x1200) read back from a virtual X server large enough
-// not to shrink it, then Ctrl+F7 and the window read again.
+// look and with either kind of renderer: the intro started in one look (--look) and paused
+// on a refresh of its title scene, its window at --window-scale 5 (1600x1200) read back from
+// a virtual X server large enough not to shrink it, then Ctrl+F7 and the window read again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -133,9 +133,11 @@ double ShareLit(const RgbImage& image) {
 struct RendererCase {
   const char* name;
   const char* driver;  // SDL_RENDER_DRIVER, or none: the window's own choice (software under Xvfb)
+  const char* first_look;  // --look; Ctrl+F7 then switches to the other
+  const char* second_look;
 };
 
-void PrintTo(const RendererCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RendererCase& c, std::ostream* out) { *out << c.name << ", " << c.first_look << " first"; }
 
 class WindowLookTest : public testing::TestWithParam<RendererCase> {};
 
@@ -155,7 +157,7 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
   }
   const std::string trace = dir + "/trace.txt", present_log = dir + "/presents.txt";
   ChildProcess window_run;
-  ASSERT_TRUE(window_run.Start({INTRO_BINARY, "--window-scale", "5", "--look", "crt", "--trace", trace,
+  ASSERT_TRUE(window_run.Start({INTRO_BINARY, "--window-scale", "5", "--look", c.first_look, "--trace", trace,
                                 "--present-log", present_log, "--until", "600"},
                                Stream::File(dir + "/window.out"), Stream::File(dir + "/window.err")));
   unsetenv("SDL_RENDER_DRIVER");
@@ -173,15 +175,17 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
   const std::vector<std::string> presents = LinesBeingWritten(present_log);
   ASSERT_FALSE(presents.empty());
   const std::string shown_number = presents.back().substr(presents.back().find(' ') + 1);
-  RgbImage crt_window, sharp_window;
-  ASSERT_TRUE(CaptureWindow(window, dir + "/window-crt.png", crt_window, error)) << error;
+  RgbImage first_window, second_window;
+  ASSERT_TRUE(CaptureWindow(window, dir + "/window-first.png", first_window, error)) << error;
   ASSERT_TRUE(Xdotool({"key", "ctrl+F7"}));
-  ASSERT_TRUE(WaitUntil([&] { return WindowTitle(window) == "intro - look sharp"; })) << WindowTitle(window);
-  // The note comes with the redraw in the new look; a capture that still shows crt is taken again.
+  ASSERT_TRUE(WaitUntil([&] { return WindowTitle(window) == std::string("intro - look ") + c.second_look; }))
+      << WindowTitle(window);
+  // The note comes with the redraw in the new look; a capture that still shows the first is
+  // taken again.
   ASSERT_TRUE(WaitUntil([&] {
-    return CaptureWindow(window, dir + "/window-sharp.png", sharp_window, error) &&
-           ShareApart(sharp_window, crt_window, 2) > 0.1;
-  })) << "the window did not change to sharp";
+    return CaptureWindow(window, dir + "/window-second.png", second_window, error) &&
+           ShareApart(second_window, first_window, 2) > 0.1;
+  })) << "the window did not change to " << c.second_look;
   // The trace takes a refresh in after its pause: resumed, the refresh on show comes in.
   ASSERT_TRUE(Xdotool({"key", "alt+Pause"}));
   std::string shown_trace_line;
@@ -197,7 +201,7 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
   uint64_t number = 0, time_ns = 0;
   fields >> number >> time_ns;
 
-  for (const char* look : {"crt", "sharp"}) {
+  for (const char* look : {c.first_look, c.second_look}) {
     SCOPED_TRACE(look);
     const std::string view = dir + "/view-" + look + ".png", headless_trace = dir + "/headless-" + look + ".txt";
     const ProcessResult headless =
@@ -208,7 +212,7 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
     EXPECT_NE(ReadFileBytes(headless_trace).find(shown_trace_line + "\n"), std::string::npos) << shown_trace_line;
     RgbImage expected;
     ASSERT_TRUE(ReadRgbPng(view, expected, error)) << error;
-    const RgbImage& shown = std::string(look) == "crt" ? crt_window : sharp_window;
+    const RgbImage& shown = look == c.first_look ? first_window : second_window;
     ASSERT_EQ(shown.width, 1600);
     ASSERT_EQ(shown.height, 1200);
     ASSERT_EQ(expected.width, 1600);
@@ -219,7 +223,8 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowLookTest,
-                         testing::Values(RendererCase{"software", nullptr}, RendererCase{"opengl", "opengl"}),
+                         testing::Values(RendererCase{"software", nullptr, "crt", "sharp"},
+                                         RendererCase{"opengl", "opengl", "sharp", "crt"}),
                          [](const testing::TestParamInfo<RendererCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
