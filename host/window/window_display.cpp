@@ -47,8 +47,8 @@ uint32_t NativeTextureFormat(const SDL_RendererInfo& info) {
   return SDL_PIXELFORMAT_ARGB8888;
 }
 
-// Where the texture format keeps its 8-bit red, green and blue, for the look's pass; false
-// for a format without them.
+// Where a 32-bit format keeps its 8-bit red, green and blue, for the look's pass; false for
+// a format without them (10-bit colours, YUV, 3 bytes a pixel).
 bool LookFormatOf(uint32_t sdl_format, PixelFormat32& format) {
   if (SDL_BYTESPERPIXEL(sdl_format) != 4 || SDL_ISPIXELFORMAT_FOURCC(sdl_format)) return false;
   SDL_PixelFormat* details = SDL_AllocFormat(sdl_format);
@@ -145,15 +145,14 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   vsync_ = display_paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   scale_on_cpu_ = std::strcmp(info.name, "software") == 0;
   texture_format_ = NativeTextureFormat(info);
-  // SDL's software renderer copies a texture in the window's own format without converting.
+  // SDL's software renderer copies a texture in the window's own format without converting;
+  // the look's pass writes 8-bit red, green and blue, else ARGB8888, which every renderer takes.
   const uint32_t window_format = SDL_GetWindowPixelFormat(window_);
-  if (scale_on_cpu_ && SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(window_format)) {
+  if (scale_on_cpu_ && LookFormatOf(window_format, pixel_format_)) {
     texture_format_ = window_format;
-  }
-  if (!LookFormatOf(texture_format_, pixel_format_)) {
-    error_ = std::string("the renderer's pixel format ") + SDL_GetPixelFormatName(texture_format_) +
-             " has no 8-bit red, green and blue";
-    return false;
+  } else if (!LookFormatOf(texture_format_, pixel_format_)) {
+    texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    pixel_format_ = kArgb8888;
   }
   SDL_ShowWindow(window_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
