@@ -34,6 +34,12 @@ class VirtualScreen {
  public:
   ~VirtualScreen() {
     if (server_) server_->Signal(SIGTERM);
+    if (display_.empty()) return;
+    if (had_display_) {
+      setenv("DISPLAY", previous_display_.c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
   }
 
   bool Start(const std::string& dir, const std::string& size, std::string& error) {
@@ -59,6 +65,9 @@ class VirtualScreen {
       return false;
     }
     display_ = ":" + number.substr(0, number.find('\n'));
+    const char* previous = std::getenv("DISPLAY");
+    had_display_ = previous != nullptr;
+    if (had_display_) previous_display_ = previous;
     setenv("DISPLAY", display_.c_str(), 1);
     return true;
   }
@@ -66,6 +75,8 @@ class VirtualScreen {
  private:
   std::unique_ptr<ChildProcess> server_;
   std::string display_;
+  bool had_display_ = false;
+  std::string previous_display_;
 };
 
 bool Xdotool(const std::vector<std::string>& arguments, std::string* out = nullptr) {
