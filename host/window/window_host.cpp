@@ -374,7 +374,7 @@ class WindowMachineHost final : public MachineHost {
 
 // The look the window starts in: --look where given, else the monitor's.
 Look WindowLook(const HostOptions& options) {
-  return options.look.value_or(Look::kCrt);
+  return options.look.value_or(kDefaultWindowLook);
 }
 
 }  // namespace

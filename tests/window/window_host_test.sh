@@ -235,7 +235,9 @@ fi
 
 # --- The window's own keys never reach the program; screenshots and a GIF --------------
 capture=$work/capture
-start_program --capture-dir "$capture"
+# In sharp the -4x3 screenshot is the indexed picture in 5 x 6 blocks; after Ctrl+F7 it is
+# the crt view screenshot.
+start_program --capture-dir "$capture" --look sharp
 window=$(find_window || true)
 if [[ -z "$window" ]]; then
   fail "no window for the host keys"
@@ -251,14 +253,14 @@ else
   fi
   wait_for_title "$window" "$name - screenshot $name-0001.png" 5 || fail "no screenshot note in the title"
   # The note of each key, in turn: each key was seen by the host.
-  for step in "ctrl+F12:speed 125%" "ctrl+F11:speed 100%" "alt+Pause:paused" "alt+Pause:resumed" "ctrl+F7:look sharp"; do
+  for step in "ctrl+F12:speed 125%" "ctrl+F11:speed 100%" "alt+Pause:paused" "alt+Pause:resumed" "ctrl+F7:look crt"; do
     press "${step%%:*}"
     wait_for_title "$window" "$name - ${step#*:}" 5 || fail "${step%%:*} did not show '${step#*:}' in the title"
   done
   # The second screenshot in the look Ctrl+F7 switched to.
-  sharp_4x3=$capture/$name-0002-4x3.png
+  crt_4x3=$capture/$name-0002-4x3.png
   press ctrl+F5
-  wait_for_line "$work/stdout" "$name: screenshot $capture/$name-0002.png (and $sharp_4x3)" 10 ||
+  wait_for_line "$work/stdout" "$name: screenshot $capture/$name-0002.png (and $crt_4x3)" 10 ||
     fail "no second screenshot line on stdout: $(cat "$work/stdout") $(cat "$work/stderr")"
   press alt+Return
   press alt+Return
@@ -292,17 +294,17 @@ else
   else
     fail "the screenshot differs from the headless picture"
   fi
+  if "$capture_check" enlargement "$shot" "$shot_4x3" >/dev/null; then
+    pass "with --look sharp the -4x3 screenshot is the same picture at 1600x1200 in blocks"
+  else
+    fail "the sharp -4x3 screenshot is not the picture at 1600x1200: $("$capture_check" enlargement "$shot" "$shot_4x3")"
+  fi
   "$fontdemo" --headless --keys 1:tap:space --look crt --view-screenshot "0.5:$work/reference-crt.png" >/dev/null 2>&1 ||
     fail "the headless crt reference run failed"
-  if "$capture_check" same-rgb "$shot_4x3" "$work/reference-crt.png" >/dev/null; then
-    pass "the -4x3 screenshot in the window's first look is the headless crt view screenshot"
+  if "$capture_check" same-rgb "$crt_4x3" "$work/reference-crt.png" >/dev/null; then
+    pass "after Ctrl+F7 the -4x3 screenshot is the headless crt view screenshot"
   else
-    fail "the -4x3 screenshot is not the crt view screenshot: $("$capture_check" same-rgb "$shot_4x3" "$work/reference-crt.png")"
-  fi
-  if "$capture_check" enlargement "$shot" "$sharp_4x3" >/dev/null; then
-    pass "after Ctrl+F7 the -4x3 screenshot is the same picture at 1600x1200 in blocks"
-  else
-    fail "the sharp -4x3 screenshot is not the picture at 1600x1200: $("$capture_check" enlargement "$shot" "$sharp_4x3")"
+    fail "the crt -4x3 screenshot is not the crt view screenshot: $("$capture_check" same-rgb "$crt_4x3" "$work/reference-crt.png")"
   fi
   if [[ "$(identify -format "%m\n" "$capture/$name-0001.gif" 2>/dev/null | head -n 1)" == GIF ]]; then
     pass "Ctrl+F6 wrote a GIF"
