@@ -1,4 +1,4 @@
-// The window's picture at a 4K screen's fullscreen size (2880x2160) drawn on 1, 2 and 4
+// The window's picture at a 4K screen's fullscreen size (2880x2160) drawn on 1, 2, 4 and 8
 // threads: the wall-clock time a display frame waits for it (megapixels a second as items).
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@ void BM_MonitorLookOnThreads(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MonitorLookOnThreads)
-    ->ArgsProduct({{320, 720}, {1, 2, 4}})
+    ->ArgsProduct({{320, 720}, {1, 2, 4, 8}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

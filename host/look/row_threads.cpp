@@ -65,7 +65,7 @@ void RowThreads::Work(int worker) {
 
 int RowBandsFor(long long pixels, int most) {
   constexpr long long kOneThreadPixels = 2000000;
-  constexpr long long kPixelsAThread = 1500000;
+  constexpr long long kPixelsAThread = 1000000;
   if (pixels < kOneThreadPixels) return 1;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const long long wanted = (pixels + kPixelsAThread - 1) / kPixelsAThread;

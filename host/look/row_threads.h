@@ -39,5 +39,5 @@ class RowThreads {
 };
 
 // How many threads a picture of `pixels` gets: one under 2 million pixels (a 1600x1200
-// window), then one for each 1.5 million, at most `most` (and the machine's cores).
+// window), then one for each million, at most `most` (and the machine's cores).
 int RowBandsFor(long long pixels, int most);

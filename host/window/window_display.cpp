@@ -16,8 +16,8 @@
 
 namespace {
 
-// The most threads that draw one picture (fullscreen on a 4K screen takes four).
-constexpr int kMostRowThreads = 4;
+// The most threads that draw one picture (fullscreen on a 4K screen takes seven).
+constexpr int kMostRowThreads = 8;
 
 // A 6-bit DAC level on the full 8-bit scale: 3Fh becomes FFh.
 uint32_t EightBitLevel(uint8_t six_bit) {
