@@ -7,7 +7,7 @@
 # one after another on this script's own Xvfb. Prints a table.
 #
 #   bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N] [--screen WxH]
-#                       [--scales "N..." | --window-size WxH | --fullscreen]
+#                       [--scales "N..." | --window-size WxH | --fullscreen] [--window-manager "CMD"]
 #
 # DIR defaults to build/release (present_floor comes from the first DIR that has it);
 # INTRO.EXE from the dos preset's build (build/dos/bin); without dosbox or INTRO.EXE the
@@ -15,7 +15,9 @@
 # window is measured at each --window-scale of --scales (default "3 2 5": 960x720, 640x480
 # and 1600x1200), or in a window made WxH once open (xdotool windowsize, as a user drags it),
 # or fullscreen, against the floor at that size (a 4K screen without a window manager:
-# --screen 3840x2160 --window-size 3840x2160 shows what fullscreen shows there).
+# --screen 3840x2160 --window-size 3840x2160 shows what fullscreen shows there;
+# --window-manager "evilwm -fn fixed" starts one on the script's X server, where
+# --fullscreen then fills the screen).
 # The machine's speed varies from minute to minute: compare builds in one run
 # (bench/window_cpu.sh --build A --build B). Exit status 0, 1 when a measured program ended
 # early, 2 bad usage.
@@ -29,8 +31,9 @@ screen=1800x1400
 scales="3 2 5"
 fullscreen=false
 window_size=""
+window_manager=""
 usage() {
-  echo "usage: bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N] [--screen WxH] [--scales \"N...\" | --window-size WxH | --fullscreen]" >&2
+  echo "usage: bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N] [--screen WxH] [--scales \"N...\" | --window-size WxH | --fullscreen] [--window-manager \"CMD\"]" >&2
   exit 2
 }
 while [ $# -gt 0 ]; do
@@ -43,6 +46,7 @@ while [ $# -gt 0 ]; do
     --screen) screen="$2" ;;
     --scales) scales="$2" ;;
     --window-size) window_size="$2" ;;
+    --window-manager) window_manager="$2" ;;
     *) usage ;;
   esac
   shift 2
@@ -85,6 +89,13 @@ xvfb=$!
 pids+=("$xvfb")
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 export DISPLAY="$display"
+if [ -n "$window_manager" ]; then
+  # Split into words on purpose: a command and its arguments.
+  # shellcheck disable=SC2086
+  $window_manager >"$work/window_manager.log" 2>&1 &
+  pids+=("$!")
+  sleep 1
+fi
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
