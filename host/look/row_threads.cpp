@@ -63,11 +63,15 @@ void RowThreads::Work(int worker) {
   }
 }
 
+int MostRowBands(int most) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(1, std::min(most, cores));
+}
+
 int RowBandsFor(long long pixels, int most) {
   constexpr long long kOneThreadPixels = 2000000;
   constexpr long long kPixelsAThread = 1000000;
   if (pixels < kOneThreadPixels) return 1;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const long long wanted = (pixels + kPixelsAThread - 1) / kPixelsAThread;
-  return static_cast<int>(std::min<long long>({wanted, static_cast<long long>(most), static_cast<long long>(cores)}));
+  return static_cast<int>(std::min<long long>(wanted, MostRowBands(most)));
 }

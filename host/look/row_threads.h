@@ -39,5 +39,7 @@ class RowThreads {
 };
 
 // How many threads a picture of `pixels` gets: one under 2 million pixels (a 1600x1200
-// window), then one for each million, at most `most` (and the machine's cores).
+// window), then one for each million, at most `most` and the machine's cores.
 int RowBandsFor(long long pixels, int most);
+// The most RowBandsFor gives any picture: `most` or the machine's cores, the fewer.
+int MostRowBands(int most);

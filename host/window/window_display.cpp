@@ -196,7 +196,7 @@ bool WindowDisplay::DrawInTexture(const Frame& frame, int width, int height) {
   if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
   picture_.Prepare(frame, look_, width, height, pixel_format_);
   const int bands = RowBandsFor(static_cast<long long>(width) * height, kMostRowThreads);
-  if (bands > 1 && row_threads_ == nullptr) row_threads_ = std::make_unique<RowThreads>(kMostRowThreads);
+  if (bands > 1 && row_threads_ == nullptr) row_threads_ = std::make_unique<RowThreads>(MostRowBands(kMostRowThreads));
   uint8_t* out = static_cast<uint8_t*>(locked);
   const auto draw = [&](int first_row, int end_row) { picture_.DrawRows(first_row, end_row, out, pitch); };
   if (bands > 1) {
