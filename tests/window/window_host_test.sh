@@ -260,7 +260,7 @@ else
   # The second screenshot in the look Ctrl+F7 switched to.
   crt_4x3=$capture/$name-0002-4x3.png
   press ctrl+F5
-  wait_for_line "$work/stdout" "$name: screenshot $capture/$name-0002.png (and $crt_4x3)" 10 ||
+  wait_for_line "$work/stdout" "$name: screenshot \"$capture/$name-0002.png\" (and \"$crt_4x3\")" 10 ||
     fail "no second screenshot line on stdout: $(cat "$work/stdout") $(cat "$work/stderr")"
   press alt+Return
   press alt+Return
