@@ -20,7 +20,7 @@ volatile sig_atomic_t g_stop_status = 0;
 constexpr int kChildSlots = 8;
 std::atomic<pid_t> g_children[kChildSlots];
 
-void EndChildren() {
+void EndChildren() {  // also inside the signal handler: no allocation, no locks
   for (std::atomic<pid_t>& slot : g_children) {
     const pid_t pid = slot.exchange(0);
     if (pid <= 0) continue;
@@ -108,6 +108,8 @@ void ForgetChildProcess(pid_t pid) {
     if (slot.compare_exchange_strong(expected, 0)) return;
   }
 }
+
+void EndRememberedChildren() { EndChildren(); }
 
 std::string StopStatusReason(int status) {
   const int signal_number = status - kExitSignalBase;

@@ -19,6 +19,8 @@ int PendingStopStatus();
 // A child process the host waits for; a second signal ends it with SIGKILL and reaps it.
 void RememberChildProcess(pid_t pid);
 void ForgetChildProcess(pid_t pid);
+// Kills and reaps the remembered child processes: the process is about to end at once.
+void EndRememberedChildren();
 
 // The words for that status, e.g. "interrupted (SIGINT)".
 std::string StopStatusReason(int status);

@@ -26,11 +26,14 @@ bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {
   return false;
 }
 
+int ReportPendingStop(const ProgramInfo& program) {
+  const int status = PendingStopStatus();
+  if (status != 0) SayStopped(program, status);
+  return status;
+}
+
 void StopOnPendingSignal(const ProgramInfo& program) {
-  if (const int status = PendingStopStatus(); status != 0) {
-    SayStopped(program, status);
-    StopMachine(status);
-  }
+  if (const int status = ReportPendingStop(program); status != 0) StopMachine(status);
 }
 
 int OpeningFailedStatus(const ProgramInfo& program) {

@@ -11,6 +11,9 @@
 // there are more than it can hold.
 bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program);
 
+// The status of a stop signal that came, after its line on stderr; 0 when none came.
+int ReportPendingStop(const ProgramInfo& program);
+
 // At a refresh: stops the machine with the status of a stop signal that came, after one
 // line on stderr.
 void StopOnPendingSignal(const ProgramInfo& program);

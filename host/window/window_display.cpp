@@ -87,6 +87,7 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
     error_ = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return false;
   }
+  WatchForLostXServer();  // SDL's connections are opened here
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
   video_started_ = true;
   if (IsInvisibleFallback(SDL_GetCurrentVideoDriver())) {
@@ -140,6 +141,7 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   opened_present_ns_ = SteadyClockNs();
+  XServerLossStopsTheRun(true);  // the window is up: a refresh follows every X call now
   return true;
 }
 
@@ -230,7 +232,9 @@ void WindowDisplay::SetTitle(const std::string& title) {
 
 void WindowDisplay::Close() {
   // Without an X server, destroying the window would wait forever for its unmapping: the
-  // process ends soon, and the system takes back what is left.
+  // process ends soon, and the system takes back what is left. A server that ends while the
+  // window closes ends the process from Xlib's handler (see lost_window.h).
+  XServerLossStopsTheRun(false);
   if (XServerWasLost()) {
     texture_ = nullptr;
     renderer_ = nullptr;

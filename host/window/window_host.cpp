@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "host/capture/capture_folder.h"
 #include "host/capture/recording.h"
@@ -95,7 +97,9 @@ class WindowMachineHost final : public MachineHost {
   void HandleEvents(const Frame& frame) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Dispatch(event, frame);
-    if (WindowWasLost()) StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
+    if (!WindowWasLost()) return;
+    if (XServerWasLost() && StopCameBeforeXServerLoss()) StopOnPendingSignal(program_);  // the stop came first
+    StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
   }
 
   void Dispatch(const SDL_Event& event, const Frame& frame) {
@@ -367,6 +371,27 @@ class WindowMachineHost final : public MachineHost {
   bool paused_for_focus_ = false;
 };
 
+// Where the X server's end is found with no refresh to follow (while the window opens, or on
+// another of SDL's connections), the run stops there: with the status of the stop signal
+// that came before it, else as for a closed window.
+RunResult StopForLostXServer(const ProgramInfo& program) {
+  int status = StopCameBeforeXServerLoss() ? ReportPendingStop(program) : 0;
+  if (status == 0) {
+    std::fprintf(stderr, "%s: the X server went away; the program was stopped\n", program.name);
+    status = kExitWindowClosed;
+  }
+  return RunResult{RunEnd::kStopped, status, MachineTimeNs()};
+}
+
+// The host's ending for a lost X server, in place while it lives.
+class LostXServerEnding {
+ public:
+  explicit LostXServerEnding(std::function<int()> ending) { SetLostXServerEnding(std::move(ending)); }
+  ~LostXServerEnding() { SetLostXServerEnding(nullptr); }
+  LostXServerEnding(const LostXServerEnding&) = delete;
+  LostXServerEnding& operator=(const LostXServerEnding&) = delete;
+};
+
 }  // namespace
 
 int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
@@ -379,24 +404,35 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
     return OpeningFailedStatus(program);
   }
   WindowDisplay display;
+  MachineConfig run_config = config;
+  if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
+  // The outputs are completed once, however the run ends: at its end, or from the handler
+  // of an X server that ended where the run cannot stop at a refresh.
+  std::unique_ptr<WindowMachineHost> host;
+  std::optional<int> status;
+  const auto finish = [&](const RunResult& result) {
+    if (status) return *status;
+    if (host) host->EndGifRecording(result.time_ns);
+    bool written = outputs.Finish(result);
+    if (present_log.is_open() && !present_log.Commit()) {
+      std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
+      written = false;
+    }
+    status = RunStatus(result, written, program, run_config.time_limit_ns);
+    return *status;
+  };
+  const LostXServerEnding before_the_end([&] { return finish(StopForLostXServer(program)); });
   if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
     return kExitNoDisplay;
   }
-  MachineConfig run_config = config;
-  if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
 
-  WindowMachineHost host(options, program, display, outputs, present_log);
-  PowerOn(run_config, &host);
+  host = std::make_unique<WindowMachineHost>(options, program, display, outputs, present_log);
+  PowerOn(run_config, host.get());
   if (!ScheduleKeyScript(options, program)) return kExitUsage;
-  host.StartPacing();
+  host->StartPacing();
   const RunResult result = RunProgram(program.main);
+  const LostXServerEnding after_the_end([&] { return finish(result); });
   display.Close();  // at once: the program has ended
-  host.EndGifRecording(result.time_ns);
-  bool written = outputs.Finish(result);
-  if (present_log.is_open() && !present_log.Commit()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
-    written = false;
-  }
-  return RunStatus(result, written, program, run_config.time_limit_ns);
+  return finish(result);
 }

@@ -1,0 +1,170 @@
+// The window on an X server of its own (Xvfb) with no window manager, as on a kiosk or a
+// bare X: a stop signal and the server's end that come close together, in either order,
+// end the run within a bounded time with the status of the first and its outputs kept.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/run_process.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+bool HaveTool(const std::string& name) {
+  return RunChild({"/bin/sh", "-c", "command -v " + name}, Stream::Captured(), Stream::Captured(), 20).exit_status ==
+         0;
+}
+
+size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// The lines of the output named `name` in `dir` so far: its temporary while it is written.
+size_t LinesSoFar(const std::string& dir, const std::string& name) {
+  for (const std::string& entry : FileNamesIn(dir)) {
+    if (entry.rfind("." + name + ".", 0) == 0) return LineCount(ReadFileBytes(dir + "/" + entry));
+  }
+  return 0;
+}
+
+// An Xvfb of the test's own on a free display, and nothing else on it.
+class BareXServer {
+ public:
+  bool Start(const std::string& dir, const std::string& screen) {
+    const std::string number_file = dir + "/display";
+    if (!server_.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
+                       Stream::File(number_file), Stream::File(dir + "/xvfb.log"))) {
+      return false;
+    }
+    const bool up = WaitUntil([&] {
+      const std::string text = ReadFileBytes(number_file);
+      return text.find('\n') != std::string::npos;
+    });
+    if (up) display_ = ":" + ReadFileBytes(number_file).substr(0, ReadFileBytes(number_file).find('\n'));
+    return up;
+  }
+  const std::string& display() const { return display_; }
+  // SIGKILL: the server ends as in a crash. Its connections close once its process has
+  // ended, which takes a moment: with `wait`, that moment is waited for.
+  void Kill(bool wait) {
+    server_.Signal(SIGKILL);
+    if (wait) server_.Wait(20);
+  }
+  // A command line for a program that talks to this server.
+  std::vector<std::string> On(std::vector<std::string> argv) const {
+    argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + display_});
+    return argv;
+  }
+
+ private:
+  ChildProcess server_;
+  std::string display_;
+};
+
+// The window of the process `pid` once it is mapped, or "".
+std::string FindWindow(const BareXServer& x, int pid) {
+  std::string window;
+  WaitUntil([&] {
+    const ChildResult found = RunChild(x.On({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}),
+                                       Stream::Captured(), Stream::Captured(), 20);
+    window = found.out.substr(0, found.out.find('\n'));
+    return !window.empty();
+  });
+  return window;
+}
+
+bool WindowTitleIs(const BareXServer& x, const std::string& window, const std::string& title) {
+  return WaitUntil([&] {
+    return RunChild(x.On({"xdotool", "getwindowname", window}), Stream::Captured(), Stream::Captured(), 20).out ==
+           title + "\n";
+  });
+}
+
+enum class First { kStopSignal, kServerEnd };
+
+struct RaceCase {
+  First first;
+  int distance_ms;
+  bool paused;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* out) {
+  *out << (c.first == First::kStopSignal ? "signal" : "server") << " first, " << c.distance_ms << " ms"
+       << (c.paused ? ", paused" : "");
+}
+
+class StopAndServerEndTest : public testing::TestWithParam<RaceCase> {};
+
+TEST_P(StopAndServerEndTest, EndsInTimeWithTheFirstOnesStatusAndKeepsItsOutputs) {
+  const RaceCase& c = GetParam();
+  if (!HaveTool("Xvfb") || (c.paused && !HaveTool("xdotool"))) GTEST_SKIP() << "needs Xvfb (and xdotool)";
+  const std::string dir = MakeTempDir("stop-and-server-end");
+  BareXServer x;
+  ASSERT_TRUE(x.Start(dir, "1024x768x24")) << ReadFileBytes(dir + "/xvfb.log");
+  ChildProcess run;
+  // A sanitizer build's leak check would find the X libraries' allocations kept until exit.
+  ASSERT_TRUE(run.Start(x.On({"ASAN_OPTIONS=detect_leaks=0", FONTDEMO_BINARY, "--present-log", dir + "/p.txt",
+                              "--trace", dir + "/t.txt"}),
+                        Stream::Captured(), Stream::Captured()));
+  // The font demo's picture stands still once drawn: the log has its presents, the trace grows.
+  ASSERT_TRUE(WaitUntil([&] { return LinesSoFar(dir, "t.txt") >= 20 && LinesSoFar(dir, "p.txt") >= 1; }))
+      << "the window never presented";
+  if (c.paused) {
+    const std::string window = FindWindow(x, run.pid());
+    ASSERT_FALSE(window.empty());
+    RunChild(x.On({"xdotool", "windowfocus", "--sync", window}), Stream::Captured(), Stream::Captured(), 20);
+    RunChild(x.On({"xdotool", "key", "alt+Pause"}), Stream::Captured(), Stream::Captured(), 20);
+    ASSERT_TRUE(WindowTitleIs(x, window, "fontdemo - paused"));
+  }
+  const auto distance = std::chrono::milliseconds(c.distance_ms);
+  if (c.first == First::kStopSignal) {
+    run.Signal(SIGTERM);
+    std::this_thread::sleep_for(distance);
+    x.Kill(false);
+  } else {
+    x.Kill(true);
+    std::this_thread::sleep_for(distance);
+    run.Signal(SIGTERM);
+  }
+  const ChildResult ended = run.Wait(20);
+  ASSERT_FALSE(ended.timed_out) << "still running 20 s after; " << ended.err;
+  const std::string signal_line = "fontdemo: terminated (SIGTERM); the program was stopped\n";
+  const std::string server_line = "fontdemo: the X server went away; the program was stopped\n";
+  // Sent together, either may be seen first; a few milliseconds apart, the first one counts.
+  if (c.distance_ms == 0) {
+    EXPECT_TRUE(ended.exit_status == 143 || ended.exit_status == 125) << ended.exit_status << " " << ended.err;
+    EXPECT_TRUE(ended.err == (ended.exit_status == 143 ? signal_line : server_line)) << ended.err;
+  } else if (c.first == First::kStopSignal) {
+    EXPECT_EQ(ended.exit_status, 143) << ended.err;
+    EXPECT_EQ(ended.err, signal_line);
+  } else {
+    EXPECT_EQ(ended.exit_status, 125) << ended.err;
+    EXPECT_EQ(ended.err, server_line);
+  }
+  EXPECT_GE(LineCount(ReadFileBytes(dir + "/p.txt")), 1u) << "the present log is kept";
+  EXPECT_GE(LineCount(ReadFileBytes(dir + "/t.txt")), 20u) << "the trace is kept";
+  for (const std::string& name : FileNamesIn(dir)) {
+    EXPECT_EQ(name.find("partial"), std::string::npos) << "left behind: " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, StopAndServerEndTest,
+    testing::Values(RaceCase{First::kStopSignal, 0, false}, RaceCase{First::kStopSignal, 5, false},
+                    RaceCase{First::kStopSignal, 15, false}, RaceCase{First::kStopSignal, 30, false},
+                    RaceCase{First::kServerEnd, 5, false}, RaceCase{First::kServerEnd, 15, false},
+                    RaceCase{First::kServerEnd, 30, false}, RaceCase{First::kStopSignal, 0, true},
+                    RaceCase{First::kStopSignal, 5, true}, RaceCase{First::kServerEnd, 5, true},
+                    RaceCase{First::kServerEnd, 30, true}),
+    [](const testing::TestParamInfo<RaceCase>& info) {
+      const RaceCase& c = info.param;
+      return std::string(c.first == First::kStopSignal ? "SignalFirst" : "ServerFirst") +
+             std::to_string(c.distance_ms) + "ms" + (c.paused ? "Paused" : "");
+    });
+
+}  // namespace
