@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/shared/same_picture.h"
+#include "host/window/bare_fullscreen.h"
 #include "host/window/lost_window.h"
 #include "host/window/scaled_picture.h"
 #include "host/window/window_geometry.h"
@@ -137,6 +138,7 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
     texture_format_ = window_format;
   }
   SDL_ShowWindow(window_);
+  if (fullscreen) PlaceForFullscreen(window_, true);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -175,9 +177,10 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
   if (frame.width == 0 || frame.height == 0) return true;
   // A still picture costs nothing to keep: drawing it again would only burn host time.
   if (IsOnShow(frame)) return true;
-  int output_width = 0;
-  int output_height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) return Fail();
+  // Laid out anew once the window may have changed, by what it really shows.
+  if (!shown_valid_ && !VisibleOutputSize(window_, renderer_, &output_width_, &output_height_)) return Fail();
+  const int output_width = output_width_;
+  const int output_height = output_height_;
   const ViewportRect viewport =
       FitFrameToOutput(output_width, output_height, frame.width, frame.height, integer_scaling);
   if (viewport.width <= 0 || viewport.height <= 0) return true;
@@ -222,6 +225,8 @@ void WindowDisplay::ToggleFullscreen() {
   if (window_ == nullptr) return;
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  PlaceForFullscreen(window_, !fullscreen);
+  shown_valid_ = false;
 }
 
 void WindowDisplay::SetTitle(const std::string& title) {

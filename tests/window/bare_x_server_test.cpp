@@ -1,6 +1,7 @@
 // The window on an X server of its own (Xvfb) with no window manager, as on a kiosk or a
 // bare X: a stop signal and the server's end that come close together, in either order,
-// end the run within a bounded time with the status of the first and its outputs kept.
+// end the run within a bounded time with the status of the first and its outputs kept; and
+// fullscreen, which no window manager acts on here, covers the screen with the whole picture.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "host/capture/png_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
@@ -166,5 +168,92 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(c.first == First::kStopSignal ? "SignalFirst" : "ServerFirst") +
              std::to_string(c.distance_ms) + "ms" + (c.paused ? "Paused" : "");
     });
+
+
+// How many of the screen's pixels differ from the 320x200 picture enlarged to the whole
+// 1600x1200 screen (5 x 6 screen pixels a picture pixel); the screen as `import` saw it.
+size_t PixelsOffThePicture(const RgbImage& screen, const IndexedImage& picture) {
+  size_t differing = 0;
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      const int index = picture.pixels[static_cast<size_t>(y / 6) * picture.width + x / 5];
+      const uint8_t* pixel = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
+      differing += pixel[0] != picture.palette[index * 3] || pixel[1] != picture.palette[index * 3 + 1] ||
+                   pixel[2] != picture.palette[index * 3 + 2];
+    }
+  }
+  return differing;
+}
+
+struct FullscreenCase {
+  const char* name;
+  bool by_option;  // --fullscreen, else Alt+Enter in the open window
+};
+
+void PrintTo(const FullscreenCase& c, std::ostream* out) { *out << c.name; }
+
+class BareFullscreenTest : public testing::TestWithParam<FullscreenCase> {};
+
+TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
+  const FullscreenCase& c = GetParam();
+  for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << "needs " << tool;
+  }
+  const std::string dir = MakeTempDir(std::string("bare-fullscreen-") + c.name);
+  const ChildResult reference = RunChild({FONTDEMO_BINARY, "--headless", "--keys", "1:tap:space", "--screenshot",
+                                          "0.5:" + dir + "/reference.png"},
+                                         Stream::Captured(), Stream::Captured());
+  ASSERT_EQ(reference.exit_status, 0) << reference.err;
+  IndexedImage picture;
+  std::string error;
+  ASSERT_TRUE(ReadIndexedPng(dir + "/reference.png", picture, error)) << error;
+  ASSERT_EQ(picture.width, 320);
+
+  BareXServer x;
+  ASSERT_TRUE(x.Start(dir, "1600x1200x24")) << ReadFileBytes(dir + "/xvfb.log");
+  ChildProcess run;
+  std::vector<std::string> argv = {"ASAN_OPTIONS=detect_leaks=0", FONTDEMO_BINARY, "--present-log", dir + "/p.txt",
+                                   "--trace", dir + "/t.txt"};
+  if (c.by_option) argv.push_back("--fullscreen");
+  ASSERT_TRUE(run.Start(x.On(argv), Stream::Captured(), Stream::Captured()));
+  const std::string window = FindWindow(x, run.pid());
+  ASSERT_FALSE(window.empty());
+  // The picture stands still once drawn (the font demo waits for a key).
+  ASSERT_TRUE(WaitUntil([&] { return LinesSoFar(dir, "t.txt") >= 40 && LinesSoFar(dir, "p.txt") >= 1; }));
+  if (!c.by_option) {
+    const size_t presents = LinesSoFar(dir, "p.txt");
+    RunChild(x.On({"xdotool", "windowfocus", "--sync", window}), Stream::Captured(), Stream::Captured(), 20);
+    RunChild(x.On({"xdotool", "key", "alt+Return"}), Stream::Captured(), Stream::Captured(), 20);
+    ASSERT_TRUE(WaitUntil([&] { return LinesSoFar(dir, "p.txt") > presents; })) << "not drawn again";
+  }
+  std::string geometry;
+  EXPECT_TRUE(WaitUntil([&] {
+    geometry = RunChild(x.On({"xdotool", "getwindowgeometry", window}), Stream::Captured(), Stream::Captured(), 20).out;
+    return geometry.find("Position: 0,0") != std::string::npos && geometry.find("Geometry: 1600x1200") != std::string::npos;
+  })) << geometry;
+  // Two captures in a row that agree: the window has presented at its new size.
+  RgbImage screen, previous;
+  const bool settled = WaitUntil([&] {
+    previous = std::move(screen);
+    screen = RgbImage{};
+    if (RunChild(x.On({"import", "-window", "root", "PNG24:" + dir + "/screen.png"}), Stream::Captured(),
+                 Stream::Captured(), 30)
+                .exit_status != 0 ||
+        !ReadRgbPng(dir + "/screen.png", screen, error)) {
+      return false;
+    }
+    return screen.width == previous.width && screen.rgb == previous.rgb && PixelsOffThePicture(screen, picture) == 0;
+  });
+  ASSERT_EQ(screen.width, 1600);
+  ASSERT_EQ(screen.height, 1200);
+  EXPECT_TRUE(settled) << PixelsOffThePicture(screen, picture) << " of the screen's pixels are not the picture's";
+  run.Signal(SIGTERM);
+  const ChildResult ended = run.Wait(20);
+  EXPECT_EQ(ended.exit_status, 143) << ended.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(NoWindowManager, BareFullscreenTest,
+                         testing::Values(FullscreenCase{"FullscreenOption", true}, FullscreenCase{"AltEnter", false}),
+                         [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
