@@ -43,6 +43,13 @@ bool MakeFramesFolder(const std::string& dir, std::string& error) {
   return true;
 }
 
+// "r.mkv was not kept: REASON", from a recorder's error that may name the file itself.
+std::string DroppedRecordingNote(const std::string& path, const std::string& error) {
+  const std::string named = "cannot write " + path + ": ";
+  const std::string reason = error.rfind(named, 0) == 0 ? error.substr(named.size()) : error;
+  return PrintableText(path) + " was not kept: " + reason;
+}
+
 }  // namespace
 
 bool RunOutputs::Open() {
@@ -120,6 +127,7 @@ void RunOutputs::OnRefresh(const Frame& frame) {
   if (recorder_ && !recorder_->AddFrame(frame, error)) {
     recorder_->Abandon();
     recorder_.reset();
+    StopOnPendingSignal(program_, DroppedRecordingNote(options_.record_path, error));  // the stop's line names it
     Fail(error);
   }
 }

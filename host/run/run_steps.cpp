@@ -13,8 +13,9 @@
 
 namespace {
 
-void SayStopped(const ProgramInfo& program, int status) {
-  std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status).c_str());
+void SayStopped(const ProgramInfo& program, int status, const std::string& note = "") {
+  std::fprintf(stderr, "%s: %s; the program was stopped%s%s\n", program.name, StopStatusReason(status).c_str(),
+               note.empty() ? "" : "; ", note.c_str());
 }
 
 }  // namespace
@@ -32,8 +33,11 @@ int ReportPendingStop(const ProgramInfo& program) {
   return status;
 }
 
-void StopOnPendingSignal(const ProgramInfo& program) {
-  if (const int status = ReportPendingStop(program); status != 0) StopMachine(status);
+void StopOnPendingSignal(const ProgramInfo& program, const std::string& note) {
+  if (const int status = PendingStopStatus(); status != 0) {
+    SayStopped(program, status, note);
+    StopMachine(status);
+  }
 }
 
 int OpeningFailedStatus(const ProgramInfo& program) {

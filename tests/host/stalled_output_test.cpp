@@ -59,12 +59,15 @@ std::string WriteNeverReadingFfmpeg(const std::string& dir) {
   return bin;
 }
 
+constexpr char kNoInput[] = "ffmpeg took no input after the stop";
+
 enum class Stall { kFfmpegNeverReads, kOutputNeverRead, kGifFifoNeverRead };
 
 struct StalledRecorderCase {
   const char* name;
   Stall stall;
   int signals;  // a second one ends the process at once, ffmpeg with it
+  const char* why;  // the recording was not kept
 };
 
 void PrintTo(const StalledRecorderCase& c, std::ostream* out) { *out << c.name; }
@@ -107,7 +110,9 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 143) << run.err;
   if (c.signals == 1) {
-    EXPECT_EQ(run.err, "intro: terminated (SIGTERM); the program was stopped\n");
+    // The one line names the recording the stop cut short, and why it is gone.
+    EXPECT_EQ(run.err, "intro: terminated (SIGTERM); the program was stopped; " + record + " was not kept: " +
+                           c.why + "\n");
     EXPECT_GE(ReadTrace(trace).size(), 1u) << "the trace is kept up to the stop";
   }
   if (c.stall == Stall::kFfmpegNeverReads) {
@@ -124,10 +129,11 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, StalledRecorderTest,
-                         testing::Values(StalledRecorderCase{"FfmpegNeverReads", Stall::kFfmpegNeverReads, 1},
-                                         StalledRecorderCase{"FfmpegNeverReadsTwoSignals", Stall::kFfmpegNeverReads, 2},
-                                         StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1},
-                                         StalledRecorderCase{"GifFifoNeverRead", Stall::kGifFifoNeverRead, 1}),
+                         testing::Values(StalledRecorderCase{"FfmpegNeverReads", Stall::kFfmpegNeverReads, 1, kNoInput},
+                                         StalledRecorderCase{"FfmpegNeverReadsTwoSignals", Stall::kFfmpegNeverReads, 2, ""},
+                                         StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1, kNoInput},
+                                         StalledRecorderCase{"GifFifoNeverRead", Stall::kGifFifoNeverRead, 1,
+                                                             "the stop came while a write to it waited for its reader"}),
                          [](const testing::TestParamInfo<StalledRecorderCase>& info) { return info.param.name; });
 
 struct FontSignalCase {
