@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/capture/capture.h"
 #include "host/shared/frame_trace.h"
@@ -77,6 +78,9 @@ bool RunOutputs::Open() {
                                      options_.video_height};
     recorder_ = OpenRecorder(options_.record_path, settings, error);
     if (!recorder_) return fail(error);
+    end_at_once_line_ = RememberLineForAnEndAtOnce(std::string(program_.name) +
+                                                   ": a second signal ended the run at once; " +
+                                                   PrintableText(options_.record_path) + " was not kept\n");
   }
   pending_screenshots_ = options_.screenshots;
   return true;
@@ -127,6 +131,7 @@ void RunOutputs::OnRefresh(const Frame& frame) {
   if (recorder_ && !recorder_->AddFrame(frame, error)) {
     recorder_->Abandon();
     recorder_.reset();
+    ForgetLineForAnEndAtOnce(std::exchange(end_at_once_line_, -1));
     StopOnPendingSignal(program_, DroppedRecordingNote(options_.record_path, error));  // the stop's line names it
     Fail(error);
   }
@@ -170,6 +175,8 @@ bool RunOutputs::Finish(const RunResult& result) {
 bool RunOutputs::FinishRecording(const RunResult& result) {
   if (!recorder_) return true;
   std::unique_ptr<Recorder> recorder = std::move(recorder_);
+  // From here it is completed or given up, and says which: a second signal leaves it as it is.
+  ForgetLineForAnEndAtOnce(std::exchange(end_at_once_line_, -1));
   // Each line names the file once, on one line whatever characters its name holds.
   const std::string path = PrintableText(options_.record_path);
   if (!recorder->HasFrames()) {

@@ -45,6 +45,7 @@ class RunOutputs {
   OutputFile port_log_;
   std::vector<ScreenshotRequest> pending_screenshots_;
   std::unique_ptr<Recorder> recorder_;
+  int end_at_once_line_ = -1;  // what a second signal says of the recording it drops
   const Frame* last_frame_ = nullptr;
   bool failed_ = false;
 };

@@ -228,6 +228,8 @@ class WindowMachineHost final : public MachineHost {
       return;
     }
     title_.SetRecording(true);
+    gif_line_ = RememberLineForAnEndAtOnce(std::string(program_.name) + ": a second signal ended the run at once; " +
+                                           gif_names_.paths[0] + " was not kept\n");
     Announce("recording", gif_names_.paths[0]);
   }
 
@@ -235,14 +237,14 @@ class WindowMachineHost final : public MachineHost {
     std::string error;
     if (!gif_->HasFrames()) {  // started and stopped while paused, or before the first refresh
       gif_->Abandon();
-      gif_.reset();
+      EndGif();
       title_.SetRecording(false);
       ReleaseCaptureNames(gif_names_);
       FailGifRecording("no refresh came while it was on (emulated time stood still), so there is no picture to keep");
       return;
     }
     const bool finished = gif_->Finish(end_ns, error);
-    gif_.reset();
+    EndGif();
     title_.SetRecording(false);
     if (!finished) {
       ReleaseCaptureNames(gif_names_);
@@ -250,6 +252,12 @@ class WindowMachineHost final : public MachineHost {
       return;
     }
     Announce("recorded", gif_names_.paths[0]);
+  }
+
+  // The Ctrl+F6 recording is completed or given up from here, and says which.
+  void EndGif() {
+    gif_.reset();
+    ForgetLineForAnEndAtOnce(std::exchange(gif_line_, -1));
   }
 
   // A capture file in one line on standard output, and for a moment in the title.
@@ -281,7 +289,7 @@ class WindowMachineHost final : public MachineHost {
     std::string error;
     if (gif_ && !gif_->AddFrame(frame, error)) {
       gif_->Abandon();
-      gif_.reset();
+      EndGif();
       ReleaseCaptureNames(gif_names_);
       title_.SetRecording(false);
       FailGifRecording(error);
@@ -361,6 +369,7 @@ class WindowMachineHost final : public MachineHost {
   CaptureFolder captures_;
   std::unique_ptr<Recorder> gif_;  // Ctrl+F6
   CaptureNames gif_names_;
+  int gif_line_ = -1;  // what a second signal says of the GIF it drops
   WindowTitle title_;
   WindowKeyboard keyboard_;
   WallClockPacer pacer_;
