@@ -14,6 +14,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -65,15 +66,17 @@ class HangUpWatch {
     if (thread_.joinable() || pipe(wake_) != 0) return;
     thread_ = std::thread([this, connection] {
       pollfd fds[2] = {{connection, POLLRDHUP, 0}, {wake_[0], POLLIN, 0}};
-      while (poll(fds, 2, -1) < 0) {
-      }
-      if (fds[0].revents != 0) NoteServerGone();
+      int ready = 0;
+      do {
+        ready = poll(fds, 2, -1);
+      } while (ready < 0 && errno == EINTR);
+      if (ready > 0 && fds[0].revents != 0) NoteServerGone();
     });
   }
   void Stop() {
     if (!thread_.joinable()) return;
     const char byte = 0;
-    while (write(wake_[1], &byte, 1) < 0) {
+    while (write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
     }
     thread_.join();
     close(wake_[0]);
