@@ -111,7 +111,7 @@ TEST_P(StopAndServerEndTest, EndsInTimeWithTheFirstOnesStatusAndKeepsItsOutputs)
   ChildProcess run;
   // A sanitizer build's leak check would find the X libraries' allocations kept until exit.
   ASSERT_TRUE(run.Start(x.On({"ASAN_OPTIONS=detect_leaks=0", FONTDEMO_BINARY, "--present-log", dir + "/p.txt",
-                              "--trace", dir + "/t.txt"}),
+                              "--trace", dir + "/t.txt", "--record", dir + "/r.gif"}),
                         Stream::Captured(), Stream::Captured()));
   // The font demo's picture stands still once drawn: the log has its presents, the trace grows.
   ASSERT_TRUE(WaitUntil([&] { return LinesSoFar(dir, "t.txt") >= 20 && LinesSoFar(dir, "p.txt") >= 1; }))
@@ -133,10 +133,18 @@ TEST_P(StopAndServerEndTest, EndsInTimeWithTheFirstOnesStatusAndKeepsItsOutputs)
     std::this_thread::sleep_for(distance);
     run.Signal(SIGTERM);
   }
-  const ChildResult ended = run.Wait(20);
+  ChildResult ended = run.Wait(20);
   ASSERT_FALSE(ended.timed_out) << "still running 20 s after; " << ended.err;
   const std::string signal_line = "fontdemo: terminated (SIGTERM); the program was stopped\n";
   const std::string server_line = "fontdemo: the X server went away; the program was stopped\n";
+  // The stop's line, then the recording's.
+  const size_t first_line = ended.err.find('\n') + 1;
+  const std::string recorded = ended.err.substr(first_line);
+  EXPECT_EQ(recorded.rfind("fontdemo: recorded " + dir + "/r.gif, up to ", 0), 0u) << ended.err;
+  EXPECT_EQ(LineCount(recorded), 1u) << ended.err;
+  const std::string gif = ReadFileBytes(dir + "/r.gif");
+  EXPECT_TRUE(gif.rfind("GIF89a", 0) == 0 && !gif.empty() && gif.back() == ';') << "the recording is kept, complete";
+  ended.err.resize(first_line);
   // Sent together, either may be seen first; a few milliseconds apart, the first one counts.
   if (c.distance_ms == 0) {
     EXPECT_TRUE(ended.exit_status == 143 || ended.exit_status == 125) << ended.exit_status << " " << ended.err;
