@@ -1,9 +1,11 @@
 // The window on an X server of its own (Xvfb) with no window manager, as on a kiosk or a
 // bare X: a stop signal and the server's end that come close together, in either order,
 // end the run within a bounded time with the status of the first and its outputs kept; and
-// fullscreen, which no window manager acts on here, covers the screen with the whole picture.
+// fullscreen, which no window manager acts on here, covers the screen with the whole picture
+// (and where a manager runs and ignores the request, the whole picture shows in the window).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -178,14 +180,18 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 
-// How many of the screen's pixels differ from the 320x200 picture enlarged to the whole
-// 1600x1200 screen (5 x 6 screen pixels a picture pixel); the screen as `import` saw it.
-size_t PixelsOffThePicture(const RgbImage& screen, const IndexedImage& picture) {
+// How many pixels of the screen's `width` x `height` area at `left`,`top` differ from the
+// 320x200 picture enlarged to that area (each pixel the picture's pixel under its centre, as
+// the window draws it); the screen as `import` saw it.
+size_t PixelsOffThePicture(const RgbImage& screen, const IndexedImage& picture, int left, int top, int width,
+                           int height) {
   size_t differing = 0;
-  for (int y = 0; y < screen.height; ++y) {
-    for (int x = 0; x < screen.width; ++x) {
-      const int index = picture.pixels[static_cast<size_t>(y / 6) * picture.width + x / 5];
-      const uint8_t* pixel = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int source_x = (2 * x + 1) * picture.width / (2 * width);
+      const int source_y = (2 * y + 1) * picture.height / (2 * height);
+      const int index = picture.pixels[static_cast<size_t>(source_y) * picture.width + source_x];
+      const uint8_t* pixel = &screen.rgb[(static_cast<size_t>(top + y) * screen.width + left + x) * 3];
       differing += pixel[0] != picture.palette[index * 3] || pixel[1] != picture.palette[index * 3 + 1] ||
                    pixel[2] != picture.palette[index * 3 + 2];
     }
@@ -196,6 +202,7 @@ size_t PixelsOffThePicture(const RgbImage& screen, const IndexedImage& picture) 
 struct FullscreenCase {
   const char* name;
   bool by_option;  // --fullscreen, else Alt+Enter in the open window
+  bool idle_manager;  // a window manager runs and ignores the request: the window keeps its size
 };
 
 void PrintTo(const FullscreenCase& c, std::ostream* out) { *out << c.name; }
@@ -207,6 +214,8 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
   for (const char* tool : {"Xvfb", "xdotool", "import"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << "needs " << tool;
   }
+  const std::string idle_manager = BuiltProgramPath("idle_window_manager");
+  if (c.idle_manager && access(idle_manager.c_str(), X_OK) != 0) GTEST_SKIP() << "built without X11";
   const std::string dir = MakeTempDir(std::string("bare-fullscreen-") + c.name);
   const ChildResult reference = RunChild({FONTDEMO_BINARY, "--headless", "--keys", "1:tap:space", "--screenshot",
                                           "0.5:" + dir + "/reference.png"},
@@ -219,6 +228,11 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
 
   BareXServer x;
   ASSERT_TRUE(x.Start(dir, "1600x1200x24")) << ReadFileBytes(dir + "/xvfb.log");
+  ChildProcess manager;
+  if (c.idle_manager) {
+    ASSERT_TRUE(manager.Start(x.On({idle_manager}), Stream::File(dir + "/manager.out"), Stream::Captured()));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(dir + "/manager.out") == "ready\n"; }));
+  }
   ChildProcess run;
   std::vector<std::string> argv = {"ASAN_OPTIONS=detect_leaks=0", FONTDEMO_BINARY, "--present-log", dir + "/p.txt",
                                    "--trace", dir + "/t.txt"};
@@ -234,12 +248,19 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
     RunChild(x.On({"xdotool", "key", "alt+Return"}), Stream::Captured(), Stream::Captured(), 20);
     ASSERT_TRUE(WaitUntil([&] { return LinesSoFar(dir, "p.txt") > presents; })) << "not drawn again";
   }
+  // Without a manager the window covers the screen itself; one that ignores the request
+  // leaves it where it was, at 960x720 in the middle.
+  const std::string place = c.idle_manager ? "Position: 320,240" : "Position: 0,0";
+  const std::string size = c.idle_manager ? "Geometry: 960x720" : "Geometry: 1600x1200";
+  const int left = c.idle_manager ? 320 : 0, top = c.idle_manager ? 240 : 0;
+  const int width = c.idle_manager ? 960 : 1600, height = c.idle_manager ? 720 : 1200;
   std::string geometry;
   EXPECT_TRUE(WaitUntil([&] {
     geometry = RunChild(x.On({"xdotool", "getwindowgeometry", window}), Stream::Captured(), Stream::Captured(), 20).out;
-    return geometry.find("Position: 0,0") != std::string::npos && geometry.find("Geometry: 1600x1200") != std::string::npos;
+    return geometry.find(place) != std::string::npos && geometry.find(size) != std::string::npos;
   })) << geometry;
-  // Two captures in a row that agree: the window has presented at its new size.
+  // Two captures in a row that agree: the window has presented at its new size. The whole
+  // picture shows in the window, nothing of it cut off.
   RgbImage screen, previous;
   const bool settled = WaitUntil([&] {
     previous = std::move(screen);
@@ -250,18 +271,22 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
         !ReadRgbPng(dir + "/screen.png", screen, error)) {
       return false;
     }
-    return screen.width == previous.width && screen.rgb == previous.rgb && PixelsOffThePicture(screen, picture) == 0;
+    return screen.width == previous.width && screen.rgb == previous.rgb &&
+           PixelsOffThePicture(screen, picture, left, top, width, height) == 0;
   });
   ASSERT_EQ(screen.width, 1600);
   ASSERT_EQ(screen.height, 1200);
-  EXPECT_TRUE(settled) << PixelsOffThePicture(screen, picture) << " of the screen's pixels are not the picture's";
+  EXPECT_TRUE(settled) << PixelsOffThePicture(screen, picture, left, top, width, height)
+                       << " of the window's pixels are not the picture's";
   run.Signal(SIGTERM);
   const ChildResult ended = run.Wait(20);
   EXPECT_EQ(ended.exit_status, 143) << ended.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(NoWindowManager, BareFullscreenTest,
-                         testing::Values(FullscreenCase{"FullscreenOption", true}, FullscreenCase{"AltEnter", false}),
+                         testing::Values(FullscreenCase{"FullscreenOption", true, false},
+                                         FullscreenCase{"AltEnter", false, false},
+                                         FullscreenCase{"IgnoredByTheWindowManager", true, true}),
                          [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
