@@ -19,9 +19,10 @@
 
 #include <functional>
 
-// Before SDL opens its connections: Xlib's I/O error handler is ours from here on. Until
-// XServerLossStopsTheRun(true), a lost connection ends the process through `ending`, which
-// completes what must be completed and gives the exit status.
+// Before SDL opens its connections: Xlib's I/O error handler is ours from here on. A lost
+// connection that cannot stop the run at a refresh (see XServerLossStopsTheRun) ends the
+// process through `ending`, which completes what must be completed and gives the exit
+// status; without one the status is that of a closed window.
 void WatchForLostXServer();
 void SetLostXServerEnding(std::function<int()> ending);
 // After the window is created; does nothing for a window that is not an X11 one.
