@@ -199,6 +199,42 @@ size_t PixelsOffThePicture(const RgbImage& screen, const IndexedImage& picture, 
   return differing;
 }
 
+struct WindowArea {
+  int left, top, width, height;
+};
+
+// Waits until the window is at `area` and two captures of the screen in a row agree (it has
+// presented there), then tells what differs from the whole picture in it: "" when nothing.
+std::string WholePictureIn(const BareXServer& x, const std::string& dir, const std::string& window,
+                           const IndexedImage& picture, const WindowArea& area) {
+  const std::string place = "Position: " + std::to_string(area.left) + "," + std::to_string(area.top);
+  const std::string size = "Geometry: " + std::to_string(area.width) + "x" + std::to_string(area.height);
+  std::string geometry;
+  if (!WaitUntil([&] {
+        geometry =
+            RunChild(x.On({"xdotool", "getwindowgeometry", window}), Stream::Captured(), Stream::Captured(), 20).out;
+        return geometry.find(place) != std::string::npos && geometry.find(size) != std::string::npos;
+      })) {
+    return "the window is not at " + place + ", " + size + ": " + geometry;
+  }
+  RgbImage screen, previous;
+  std::string error;
+  const auto off = [&] { return PixelsOffThePicture(screen, picture, area.left, area.top, area.width, area.height); };
+  const bool settled = WaitUntil([&] {
+    previous = std::move(screen);
+    screen = RgbImage{};
+    if (RunChild(x.On({"import", "-window", "root", "PNG24:" + dir + "/screen.png"}), Stream::Captured(),
+                 Stream::Captured(), 30)
+                .exit_status != 0 ||
+        !ReadRgbPng(dir + "/screen.png", screen, error) || screen.width != 1600 || screen.height != 1200) {
+      return false;
+    }
+    return screen.rgb == previous.rgb && off() == 0;
+  });
+  if (screen.width != 1600 || screen.height != 1200) return "no capture of the 1600x1200 screen: " + error;
+  return settled ? "" : std::to_string(off()) + " of the window's pixels are not the picture's";
+}
+
 struct FullscreenCase {
   const char* name;
   bool by_option;  // --fullscreen, else Alt+Enter in the open window
@@ -250,34 +286,15 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
   }
   // Without a manager the window covers the screen itself; one that ignores the request
   // leaves it where it was, at 960x720 in the middle.
-  const std::string place = c.idle_manager ? "Position: 320,240" : "Position: 0,0";
-  const std::string size = c.idle_manager ? "Geometry: 960x720" : "Geometry: 1600x1200";
-  const int left = c.idle_manager ? 320 : 0, top = c.idle_manager ? 240 : 0;
-  const int width = c.idle_manager ? 960 : 1600, height = c.idle_manager ? 720 : 1200;
-  std::string geometry;
-  EXPECT_TRUE(WaitUntil([&] {
-    geometry = RunChild(x.On({"xdotool", "getwindowgeometry", window}), Stream::Captured(), Stream::Captured(), 20).out;
-    return geometry.find(place) != std::string::npos && geometry.find(size) != std::string::npos;
-  })) << geometry;
-  // Two captures in a row that agree: the window has presented at its new size. The whole
-  // picture shows in the window, nothing of it cut off.
-  RgbImage screen, previous;
-  const bool settled = WaitUntil([&] {
-    previous = std::move(screen);
-    screen = RgbImage{};
-    if (RunChild(x.On({"import", "-window", "root", "PNG24:" + dir + "/screen.png"}), Stream::Captured(),
-                 Stream::Captured(), 30)
-                .exit_status != 0 ||
-        !ReadRgbPng(dir + "/screen.png", screen, error)) {
-      return false;
-    }
-    return screen.width == previous.width && screen.rgb == previous.rgb &&
-           PixelsOffThePicture(screen, picture, left, top, width, height) == 0;
-  });
-  ASSERT_EQ(screen.width, 1600);
-  ASSERT_EQ(screen.height, 1200);
-  EXPECT_TRUE(settled) << PixelsOffThePicture(screen, picture, left, top, width, height)
-                       << " of the window's pixels are not the picture's";
+  const WindowArea windowed = {320, 240, 960, 720};
+  const WindowArea whole_screen = {0, 0, 1600, 1200};
+  EXPECT_EQ(WholePictureIn(x, dir, window, picture, c.idle_manager ? windowed : whole_screen), "");
+  if (!c.by_option) {  // and back
+    const size_t presents = LinesSoFar(dir, "p.txt");
+    RunChild(x.On({"xdotool", "key", "alt+Return"}), Stream::Captured(), Stream::Captured(), 20);
+    ASSERT_TRUE(WaitUntil([&] { return LinesSoFar(dir, "p.txt") > presents; })) << "not drawn again";
+    EXPECT_EQ(WholePictureIn(x, dir, window, picture, windowed), "") << "after leaving fullscreen";
+  }
   run.Signal(SIGTERM);
   const ChildResult ended = run.Wait(20);
   EXPECT_EQ(ended.exit_status, 143) << ended.err;
