@@ -139,15 +139,15 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stalls, StalledRecorderTest,
-                         testing::Values(StalledRecorderCase{"FfmpegNeverReads", Stall::kFfmpegNeverReads, 1, kNoInput},
-                                         StalledRecorderCase{"FfmpegNeverReadsTwoSignals", Stall::kFfmpegNeverReads, 2, ""},
-                                         StalledRecorderCase{"FfmpegNeverReadsThenInterrupted",
-                                                             Stall::kFfmpegNeverReads, 1, "", SIGINT},
-                                         StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1, kNoInput},
-                                         StalledRecorderCase{"GifFifoNeverRead", Stall::kGifFifoNeverRead, 1,
-                                                             "the stop came while a write to it waited for its reader"}),
-                         [](const testing::TestParamInfo<StalledRecorderCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StalledRecorderTest,
+    testing::Values(StalledRecorderCase{"FfmpegNeverReads", Stall::kFfmpegNeverReads, 1, kNoInput},
+                    StalledRecorderCase{"FfmpegNeverReadsTwoSignals", Stall::kFfmpegNeverReads, 2, ""},
+                    StalledRecorderCase{"FfmpegNeverReadsThenInterrupted", Stall::kFfmpegNeverReads, 1, "", SIGINT},
+                    StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1, kNoInput},
+                    StalledRecorderCase{"GifFifoNeverRead", Stall::kGifFifoNeverRead, 1,
+                                        "the stop came while a write to it waited for its reader"}),
+    [](const testing::TestParamInfo<StalledRecorderCase>& info) { return info.param.name; });
 
 struct FontSignalCase {
   int signal_number;

@@ -300,10 +300,10 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
   EXPECT_EQ(ended.exit_status, 143) << ended.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(NoWindowManager, BareFullscreenTest,
-                         testing::Values(FullscreenCase{"FullscreenOption", true, false},
-                                         FullscreenCase{"AltEnter", false, false},
-                                         FullscreenCase{"IgnoredByTheWindowManager", true, true}),
-                         [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    NoWindowManager, BareFullscreenTest,
+    testing::Values(FullscreenCase{"FullscreenOption", true, false}, FullscreenCase{"AltEnter", false, false},
+                    FullscreenCase{"IgnoredByTheWindowManager", true, true}),
+    [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
