@@ -301,7 +301,7 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    NoWindowManager, BareFullscreenTest,
+    BareX, BareFullscreenTest,
     testing::Values(FullscreenCase{"FullscreenOption", true, false}, FullscreenCase{"AltEnter", false, false},
                     FullscreenCase{"IgnoredByTheWindowManager", true, true}),
     [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.name); });
