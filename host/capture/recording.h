@@ -12,7 +12,8 @@
 class Recorder {
  public:
   virtual ~Recorder() = default;
-  // Called at every refresh, in order.
+  // Called at every refresh, in order. Once a stop signal has come, a failure's `error` may
+  // give only the reason, without the file's name ("ffmpeg took no input after the stop").
   virtual bool AddFrame(const Frame& frame, std::string& error) = 0;
   // Completes the file (the last picture lasts until end_ns) and moves it into place. A
   // recording without a frame is no file: it fails (see HasFrames) and leaves nothing.

@@ -195,7 +195,7 @@ class VideoRecorder final : public Recorder {
     bool stalled = false;
     const int status = WaitForExit(Reap(), false, stalled);
     if (stalled) {
-      error = "ffmpeg did not complete " + QuotedText(path_) + " after the stop (nothing read its output); it was ended";
+      error = QuotedText(path_) + " was not kept: ffmpeg did not complete it after the stop (nothing read its output)";
       file_.Discard();
       return false;
     }
@@ -233,13 +233,14 @@ class VideoRecorder final : public Recorder {
  private:
   pid_t Reap() { return std::exchange(ffmpeg_, -1); }
 
-  // ffmpeg took nothing since the stop: it is ended, and the file goes with it.
+  // ffmpeg took nothing since the stop: it is ended, and the file goes with it. The reason
+  // goes into the stop's line, which names the file.
   bool Stalled(std::string& error) {
     close(pipe_);
     pipe_ = -1;
     kill(ffmpeg_, SIGKILL);
     WaitForExit(Reap());
-    error = "ffmpeg took no more frames for " + QuotedText(path_) + " after the stop (nothing read its output); it was ended";
+    error = "ffmpeg took no input after the stop";
     file_.Discard();
     return false;
   }

@@ -18,6 +18,9 @@
 
 namespace {
 
+// A write that waited for its reader (a FIFO's) when a stop signal came, and was given up.
+constexpr char kStopBrokeOffWrite[] = "the stop came while a write to it waited for its reader";
+
 constexpr size_t kBufferBytes = 64 * 1024;
 // What a temporary keeps of the target's name, leaving room within the 255 bytes of a name.
 constexpr size_t kNameBytesKept = 200;
@@ -225,12 +228,14 @@ bool OutputFile::Flush() {
     if (written < 0) {
       // A signal while a FIFO's reader is slow: go on, unless the run is to stop.
       if (errno == EINTR && PendingStopStatus() == 0) continue;
-      return Fail(errno);
+      return errno == EINTR ? Fail(kStopBrokeOffWrite) : Fail(errno);
     }
     if (written == 0) return Fail(EIO);
     // A blocking write comes back short only when a signal broke in: one that stops the run
     // must not wait for a reader that may never read.
-    if (static_cast<size_t>(written) < buffer_.size() - done && PendingStopStatus() != 0) return Fail(EINTR);
+    if (static_cast<size_t>(written) < buffer_.size() - done && PendingStopStatus() != 0) {
+      return Fail(kStopBrokeOffWrite);
+    }
     done += static_cast<size_t>(written);
   }
   buffer_.clear();

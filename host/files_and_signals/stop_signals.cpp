@@ -20,7 +20,7 @@ volatile sig_atomic_t g_stop_status = 0;
 constexpr int kChildSlots = 8;
 std::atomic<pid_t> g_children[kChildSlots];
 
-void EndChildren() {
+void EndChildren() {  // also inside the signal handler: no allocation, no locks
   for (std::atomic<pid_t>& slot : g_children) {
     const pid_t pid = slot.exchange(0);
     if (pid <= 0) continue;
@@ -30,8 +30,29 @@ void EndChildren() {
   }
 }
 
+// Lines a signal handler may write: no allocation, no locks.
+struct LineSlot {
+  std::atomic<bool> used{false};
+  size_t length = 0;
+  char text[512] = {};
+};
+LineSlot g_lines[4];
+
+void WriteRememberedLines() {
+  for (LineSlot& slot : g_lines) {
+    if (!slot.used.load()) continue;
+    size_t done = 0;
+    while (done < slot.length) {
+      const ssize_t n = write(STDERR_FILENO, slot.text + done, slot.length - done);
+      if (n <= 0 && errno != EINTR) break;
+      if (n > 0) done += static_cast<size_t>(n);
+    }
+  }
+}
+
 void NoteSignal(int signal_number) {
   if (g_stop_status != 0) {
+    WriteRememberedLines();
     RemoveRememberedTemporaries();
     EndChildren();
     _exit(kExitSignalBase + signal_number);
@@ -107,6 +128,24 @@ void ForgetChildProcess(pid_t pid) {
     pid_t expected = pid;
     if (slot.compare_exchange_strong(expected, 0)) return;
   }
+}
+
+void EndRememberedChildren() { EndChildren(); }
+
+int RememberLineForAnEndAtOnce(const std::string& line) {
+  for (int i = 0; i < static_cast<int>(sizeof g_lines / sizeof g_lines[0]); ++i) {
+    LineSlot& slot = g_lines[i];
+    if (slot.used.load() || line.size() >= sizeof slot.text) continue;
+    std::memcpy(slot.text, line.data(), line.size());
+    slot.length = line.size();
+    slot.used.store(true);
+    return i;
+  }
+  return -1;
+}
+
+void ForgetLineForAnEndAtOnce(int slot) {
+  if (slot >= 0 && slot < static_cast<int>(sizeof g_lines / sizeof g_lines[0])) g_lines[slot].used.store(false);
 }
 
 std::string StopStatusReason(int status) {

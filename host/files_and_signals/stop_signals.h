@@ -19,6 +19,14 @@ int PendingStopStatus();
 // A child process the host waits for; a second signal ends it with SIGKILL and reaps it.
 void RememberChildProcess(pid_t pid);
 void ForgetChildProcess(pid_t pid);
+// Kills and reaps the remembered child processes: the process is about to end at once.
+void EndRememberedChildren();
+
+// A line for a second signal to write, as it ends the process at once (what that drops: "intro:
+// a second signal ended the run at once; r.mkv was not kept"); the slot to forget it by, or
+// -1 when the table is full.
+int RememberLineForAnEndAtOnce(const std::string& line);
+void ForgetLineForAnEndAtOnce(int slot);
 
 // The words for that status, e.g. "interrupted (SIGINT)".
 std::string StopStatusReason(int status);

@@ -32,6 +32,44 @@ bool MayTakeSeveral(const FilePlace& place) {
   return place.exists && place.type != S_IFREG && place.type != S_IFDIR;
 }
 
+// Whether the file's folder is `folder` or lies below it.
+bool InFolder(const RunFile& file, const FilePlace& folder, const std::string& folder_path) {
+  return SamePlace(file.folder, folder) || LiesWithin(file.folder_path, folder_path);
+}
+
+// A window's screenshots and GIFs go to the capture folder, created at the first one: it may
+// not be the --frames folder or lie inside it, and no output the user named may lie in it.
+// `files` are the named files, then standard output and error, then the --frames folder.
+bool CheckCaptureFolder(const HostOptions& options, const ProgramInfo& program, const std::vector<RunFile>& files) {
+  const bool by_default = options.capture_dir == HostOptions{}.capture_dir;
+  const std::string role =
+      (by_default ? "the default capture folder " : "--capture-dir ") + QuotedText(options.capture_dir);
+  const char* hint = by_default ? "; give --capture-dir another folder" : "";
+  const FilePlace place = PlaceOf(options.capture_dir);
+  const std::string path = FolderPathAsItWillBe(options.capture_dir);
+  for (const RunFile& file : files) {
+    if (file.role.rfind("standard ", 0) == 0 || file.role.rfind("--rom-font ", 0) == 0) continue;  // not outputs
+    if (file.role.rfind("--frames ", 0) == 0) {
+      const std::string frames_path = FolderPathAsItWillBe(options.frames_dir);
+      if (SamePlace(place, file.place) || LiesWithin(path, frames_path)) {
+        std::fprintf(stderr, "%s: %s lies inside %s, which holds only the frames%s\n", program.name, role.c_str(),
+                     file.role.c_str(), hint);
+        return false;
+      }
+      if (!LiesWithin(frames_path, path)) continue;
+    } else if (SamePlace(file.place, place) && !MayTakeSeveral(file.place)) {
+      std::fprintf(stderr, "%s: %s and %s name the same file%s\n", program.name, file.role.c_str(), role.c_str(), hint);
+      return false;
+    } else if (!InFolder(file, place, path)) {
+      continue;
+    }
+    std::fprintf(stderr, "%s: %s lies inside %s, which holds the window's screenshots and recordings%s\n",
+                 program.name, file.role.c_str(), role.c_str(), hint);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) {
@@ -83,5 +121,5 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
       return false;
     }
   }
-  return true;
+  return options.headless || CheckCaptureFolder(options, program, files);
 }

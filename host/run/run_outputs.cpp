@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/capture/capture.h"
 #include "host/shared/frame_trace.h"
@@ -43,6 +44,13 @@ bool MakeFramesFolder(const std::string& dir, std::string& error) {
   return true;
 }
 
+// "r.mkv was not kept: REASON", from a recorder's error that may name the file itself.
+std::string DroppedRecordingNote(const std::string& path, const std::string& error) {
+  const std::string named = "cannot write " + QuotedText(path) + ": ";
+  const std::string reason = error.rfind(named, 0) == 0 ? error.substr(named.size()) : error;
+  return QuotedText(path) + " was not kept: " + reason;
+}
+
 }  // namespace
 
 bool RunOutputs::Open() {
@@ -72,6 +80,9 @@ bool RunOutputs::Open() {
                                      options_.video_height, VideoLook(options_)};
     recorder_ = OpenRecorder(options_.record_path, settings, error);
     if (!recorder_) return fail(error);
+    end_at_once_line_ = RememberLineForAnEndAtOnce(std::string(program_.name) +
+                                                   ": a second signal ended the run at once; " +
+                                                   QuotedText(options_.record_path) + " was not kept\n");
   }
   pending_screenshots_ = options_.screenshots;
   pending_view_screenshots_ = options_.view_screenshots;
@@ -137,6 +148,8 @@ void RunOutputs::OnRefresh(const Frame& frame, bool to_recording) {
   if (recorder_ && to_recording && !recorder_->AddFrame(frame, error)) {
     recorder_->Abandon();
     recorder_.reset();
+    ForgetLineForAnEndAtOnce(std::exchange(end_at_once_line_, -1));
+    StopOnPendingSignal(program_, DroppedRecordingNote(options_.record_path, error));  // the stop's line names it
     Fail(error);
   }
 }
@@ -182,6 +195,8 @@ bool RunOutputs::Finish(const RunResult& result) {
 bool RunOutputs::FinishRecording(const RunResult& result) {
   if (!recorder_) return true;
   std::unique_ptr<Recorder> recorder = std::move(recorder_);
+  // From here it is completed or given up, and says which: a second signal leaves it as it is.
+  ForgetLineForAnEndAtOnce(std::exchange(end_at_once_line_, -1));
   // Each line names the file once, on one line whatever characters its name holds.
   const std::string path = QuotedText(options_.record_path);
   if (!recorder->HasFrames()) {

@@ -54,6 +54,7 @@ class RunOutputs {
   std::vector<ScreenshotRequest> pending_view_screenshots_;
   RgbPicture view_picture_;
   std::unique_ptr<Recorder> recorder_;
+  int end_at_once_line_ = -1;  // what a second signal says of the recording it drops
   const Frame* last_frame_ = nullptr;
   bool failed_ = false;
 };

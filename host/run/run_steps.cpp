@@ -13,8 +13,9 @@
 
 namespace {
 
-void SayStopped(const ProgramInfo& program, int status) {
-  std::fprintf(stderr, "%s: %s; the program was stopped\n", program.name, StopStatusReason(status).c_str());
+void SayStopped(const ProgramInfo& program, int status, const std::string& note = "") {
+  std::fprintf(stderr, "%s: %s; the program was stopped%s%s\n", program.name, StopStatusReason(status).c_str(),
+               note.empty() ? "" : "; ", note.c_str());
 }
 
 }  // namespace
@@ -26,9 +27,15 @@ bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program) {
   return false;
 }
 
-void StopOnPendingSignal(const ProgramInfo& program) {
+int ReportPendingStop(const ProgramInfo& program) {
+  const int status = PendingStopStatus();
+  if (status != 0) SayStopped(program, status);
+  return status;
+}
+
+void StopOnPendingSignal(const ProgramInfo& program, const std::string& note) {
   if (const int status = PendingStopStatus(); status != 0) {
-    SayStopped(program, status);
+    SayStopped(program, status, note);
     StopMachine(status);
   }
 }

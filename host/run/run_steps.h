@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/run/options.h"
 #include "pc/model/machine.h"
@@ -11,9 +12,12 @@
 // there are more than it can hold.
 bool ScheduleKeyScript(const HostOptions& options, const ProgramInfo& program);
 
+// The status of a stop signal that came, after its line on stderr; 0 when none came.
+int ReportPendingStop(const ProgramInfo& program);
+
 // At a refresh: stops the machine with the status of a stop signal that came, after one
-// line on stderr.
-void StopOnPendingSignal(const ProgramInfo& program);
+// line on stderr, which ends with `note` where one is given ("r.mkv was not kept: ...").
+void StopOnPendingSignal(const ProgramInfo& program, const std::string& note = "");
 
 // The status for a run that could not start because an output could not be opened: a
 // signal's that interrupted the opening (after its line), else kExitOutputFailed.

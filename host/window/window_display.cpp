@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/shared/same_picture.h"
+#include "host/window/bare_fullscreen.h"
 #include "host/window/lost_window.h"
 #include "host/window/scaled_picture.h"
 #include "host/window/window_geometry.h"
@@ -102,6 +103,7 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
     error_ = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return false;
   }
+  WatchForLostXServer();  // SDL's connections are opened here
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
   video_started_ = true;
   if (IsInvisibleFallback(SDL_GetCurrentVideoDriver())) {
@@ -155,10 +157,12 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
     pixel_format_ = kArgb8888;
   }
   SDL_ShowWindow(window_);
+  if (fullscreen) PlaceForFullscreen(window_, true);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   opened_present_ns_ = SteadyClockNs();
+  XServerLossStopsTheRun(true);  // the window is up: a refresh follows every X call now
   return true;
 }
 
@@ -213,9 +217,10 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
   if (frame.width == 0 || frame.height == 0) return true;
   // A still picture costs nothing to keep: drawing it again would only burn host time.
   if (IsOnShow(frame)) return true;
-  int output_width = 0;
-  int output_height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) return Fail();
+  // Laid out anew once the window may have changed, by what it really shows.
+  if (!shown_valid_ && !VisibleOutputSize(window_, renderer_, &output_width_, &output_height_)) return Fail();
+  const int output_width = output_width_;
+  const int output_height = output_height_;
   const ViewportRect viewport =
       FitFrameToOutput(output_width, output_height, frame.width, frame.height, integer_scaling);
   if (viewport.width <= 0 || viewport.height <= 0) return true;
@@ -276,6 +281,8 @@ void WindowDisplay::ToggleFullscreen() {
   if (window_ == nullptr) return;
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  PlaceForFullscreen(window_, !fullscreen);
+  shown_valid_ = false;
 }
 
 void WindowDisplay::SetTitle(const std::string& title) {
@@ -286,7 +293,9 @@ void WindowDisplay::SetTitle(const std::string& title) {
 
 void WindowDisplay::Close() {
   // Without an X server, destroying the window would wait forever for its unmapping: the
-  // process ends soon, and the system takes back what is left.
+  // process ends soon, and the system takes back what is left. A server that ends while the
+  // window closes ends the process from Xlib's handler (see lost_window.h).
+  XServerLossStopsTheRun(false);
   if (XServerWasLost()) {
     texture_ = nullptr;
     renderer_ = nullptr;

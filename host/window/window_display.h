@@ -67,6 +67,8 @@ class WindowDisplay {
   uint64_t opened_present_ns_ = 0;
   int texture_width_ = 0;
   int texture_height_ = 0;
+  int output_width_ = 0;  // what the window shows of the renderer's output, as last laid out
+  int output_height_ = 0;
   std::string title_;
   std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
   Look look_ = Look::kCrt;

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "host/capture/capture_folder.h"
 #include "host/capture/recording.h"
@@ -131,7 +133,15 @@ class WindowMachineHost final : public MachineHost {
   void HandleEvents(const Frame& frame) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Dispatch(event, frame);
-    if (WindowWasLost()) StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
+    StopIfWindowLost();
+  }
+
+  // A window another client destroyed, or an X server gone, ends the run (with a stop
+  // signal's status where the signal came first).
+  void StopIfWindowLost() {
+    if (!WindowWasLost()) return;
+    if (XServerWasLost() && StopCameBeforeXServerLoss()) StopOnPendingSignal(program_);  // the stop came first
+    StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
   }
 
   void Dispatch(const SDL_Event& event, const Frame& frame) {
@@ -186,7 +196,7 @@ class WindowMachineHost final : public MachineHost {
     }
     SDL_FlushEvents(SDL_TEXTEDITING, SDL_LASTEVENT);  // what the host does not read: text, the mouse
     KeepKeys();
-    if (WindowWasLost()) StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
+    StopIfWindowLost();
     UpdateTitle();
   }
 
@@ -357,6 +367,8 @@ class WindowMachineHost final : public MachineHost {
       return;
     }
     title_.SetRecording(true);
+    gif_line_ = RememberLineForAnEndAtOnce(std::string(program_.name) + ": a second signal ended the run at once; " +
+                                           gif_names_.paths[0] + " was not kept\n");
     Announce("recording", gif_names_.paths[0]);
   }
 
@@ -364,14 +376,14 @@ class WindowMachineHost final : public MachineHost {
     std::string error;
     if (!gif_->HasFrames()) {  // started and stopped while paused, or before the first refresh
       gif_->Abandon();
-      gif_.reset();
+      EndGif();
       title_.SetRecording(false);
       ReleaseCaptureNames(gif_names_);
       FailGifRecording("no refresh came while it was on (emulated time stood still), so there is no picture to keep");
       return;
     }
     const bool finished = gif_->Finish(end_ns, error);
-    gif_.reset();
+    EndGif();
     title_.SetRecording(false);
     if (!finished) {
       ReleaseCaptureNames(gif_names_);
@@ -379,6 +391,12 @@ class WindowMachineHost final : public MachineHost {
       return;
     }
     Announce("recorded", gif_names_.paths[0]);
+  }
+
+  // The Ctrl+F6 recording is completed or given up from here, and says which.
+  void EndGif() {
+    gif_.reset();
+    ForgetLineForAnEndAtOnce(std::exchange(gif_line_, -1));
   }
 
   // A capture file in one line on standard output, and for a moment in the title.
@@ -415,7 +433,7 @@ class WindowMachineHost final : public MachineHost {
     std::string error;
     if (gif_ && !gif_->AddFrame(frame, error)) {
       gif_->Abandon();
-      gif_.reset();
+      EndGif();
       ReleaseCaptureNames(gif_names_);
       title_.SetRecording(false);
       FailGifRecording(error);
@@ -495,6 +513,7 @@ class WindowMachineHost final : public MachineHost {
   CaptureFolder captures_;
   std::unique_ptr<Recorder> gif_;  // Ctrl+F6
   CaptureNames gif_names_;
+  int gif_line_ = -1;  // what a second signal says of the GIF it drops
   WindowTitle title_;
   WindowKeyboard keyboard_;
   WallClockPacer pacer_;
@@ -516,6 +535,27 @@ Look WindowLook(const HostOptions& options) {
   return options.look.value_or(kDefaultWindowLook);
 }
 
+// Where the X server's end is found with no refresh to follow (while the window opens, or on
+// another of SDL's connections), the run stops there: with the status of the stop signal
+// that came before it, else as for a closed window.
+RunResult StopForLostXServer(const ProgramInfo& program) {
+  int status = StopCameBeforeXServerLoss() ? ReportPendingStop(program) : 0;
+  if (status == 0) {
+    std::fprintf(stderr, "%s: the X server went away; the program was stopped\n", program.name);
+    status = kExitWindowClosed;
+  }
+  return RunResult{RunEnd::kStopped, status, MachineTimeNs()};
+}
+
+// The host's ending for a lost X server, in place while it lives.
+class LostXServerEnding {
+ public:
+  explicit LostXServerEnding(std::function<int()> ending) { SetLostXServerEnding(std::move(ending)); }
+  ~LostXServerEnding() { SetLostXServerEnding(nullptr); }
+  LostXServerEnding(const LostXServerEnding&) = delete;
+  LostXServerEnding& operator=(const LostXServerEnding&) = delete;
+};
+
 }  // namespace
 
 int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
@@ -529,36 +569,47 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   }
   WindowDisplay display;
   display.SetLook(WindowLook(options));
+  MachineConfig run_config = config;
+  if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
+  // The outputs are completed once, however the run ends: at its end, or from the handler
+  // of an X server that ended where the run cannot stop at a refresh.
+  std::unique_ptr<WindowMachineHost> host;
+  std::optional<int> status;
+  const auto finish = [&](const RunResult& result) {
+    if (status) return *status;
+    if (host) host->EndGifRecording(result.time_ns);
+    bool written = outputs.Finish(result);
+    if (present_log.is_open() && !present_log.Commit()) {
+      std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
+      written = false;
+    }
+    status = RunStatus(result, written, program, run_config.time_limit_ns);
+    return *status;
+  };
+  const LostXServerEnding before_the_end([&] { return finish(StopForLostXServer(program)); });
   if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
     return kExitNoDisplay;
   }
-  MachineConfig run_config = config;
-  if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
 
-  WindowMachineHost host(options, program, display, outputs, present_log);
+  host = std::make_unique<WindowMachineHost>(options, program, display, outputs, present_log);
   // A moment rebuilt (Alt+Left) ends a pass; the next powers on again, as the program's
   // fresh image, with the same options and key script.
   RunResult result;
   for (bool first_pass = true;; first_pass = false) {
     if (!first_pass && program.reset_variables != nullptr) program.reset_variables();
-    host.BeginPass();
-    PowerOn(run_config, &host);
+    host->BeginPass();
+    PowerOn(run_config, host.get());
     if (!ScheduleKeyScript(options, program)) return kExitUsage;
-    host.StartPacing();
+    host->StartPacing();
     result = RunProgram(program.main);
-    if (!host.TakeRebuild()) break;
+    if (!host->TakeRebuild()) break;
   }
+  const LostXServerEnding after_the_end([&] { return finish(result); });
   display.Close();  // at once: the program has ended
-  if (result.end == RunEnd::kExited && host.MissedStart()) {
+  if (result.end == RunEnd::kExited && host->MissedStart()) {
     std::fprintf(stderr, "%s: the program ended at %.3f s, before --start-at %.3f s\n", program.name,
                  static_cast<double>(result.time_ns) / 1e9, static_cast<double>(options.start_at_ns) / 1e9);
   }
-  host.EndGifRecording(result.time_ns);
-  bool written = outputs.Finish(result);
-  if (present_log.is_open() && !present_log.Commit()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, present_log.error().c_str());
-    written = false;
-  }
-  return RunStatus(result, written, program, run_config.time_limit_ns);
+  return finish(result);
 }

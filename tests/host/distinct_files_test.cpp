@@ -174,4 +174,75 @@ TEST(DistinctFiles, SinksSharedStreamsAndLookalikesAreAccepted) {
   }
 }
 
+
+// A window run's capture folder (given, or the default "capture" in the working folder) is
+// one of its outputs: it may not be the --frames folder or lie in it, and nothing named may
+// lie in it. The check comes before the window, so it holds without a display (status 3
+// once it passed). A headless run has no capture folder.
+struct CaptureClash {
+  const char* name;
+  std::vector<std::string> arguments;  // "@" stands for the test's folder
+  bool headless;
+  int status;
+  std::vector<std::string> named;  // what the one line names ("@" as above); none for status 3 or 0
+};
+
+void PrintTo(const CaptureClash& c, std::ostream* out) { *out << c.name; }
+
+std::string InDir(std::string text, const std::string& dir) {
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size())) {
+    text.replace(at, 1, dir);
+  }
+  return text;
+}
+
+class CaptureFolderClashTest : public testing::TestWithParam<CaptureClash> {};
+
+TEST_P(CaptureFolderClashTest, IsRefusedInAWindowRunOnly) {
+  const CaptureClash& c = GetParam();
+  const std::string dir = MakeTempDir(std::string("capture-clash-") + c.name);
+  fs::create_directory(dir + "/real");
+  fs::create_symlink("real", dir + "/link");
+  WriteFont(dir + "/real/font.bin");
+  std::vector<std::string> argv = {"/usr/bin/env", "-C", dir, FONTDEMO_BINARY, "--keys", "0.5:tap:space"};
+  if (c.headless) argv.push_back("--headless");
+  for (const std::string& argument : c.arguments) argv.push_back(InDir(argument, dir));
+  const ProcessResult run = RunProcess(argv, 60, {"PATH=/usr/bin:/bin", "HOME=/tmp"});
+  EXPECT_EQ(run.exit_status, c.status) << run.err;
+  if (c.status == 2) {
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    for (const std::string& named : c.named) EXPECT_NE(run.err.find(InDir(named, dir)), std::string::npos) << run.err;
+    std::set<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"real", "link", "font.bin"})) << "nothing is written before the check";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaptureFolder, CaptureFolderClashTest,
+    testing::Values(
+        CaptureClash{"given_is_the_frames_folder", {"--frames", "fr", "--capture-dir", "fr"}, false, 2,
+                     {"--capture-dir \"fr\" lies inside --frames \"fr\""}},
+        CaptureClash{"given_inside_frames_by_dots", {"--frames", "@/fr", "--capture-dir", "./fr/../fr/shots"}, false, 2,
+                     {"--capture-dir \"./fr/../fr/shots\"", "--frames \"@/fr\""}},
+        CaptureClash{"default_is_the_frames_folder", {"--frames", "capture"}, false, 2,
+                     {"the default capture folder \"capture\" lies inside --frames \"capture\"", "give --capture-dir"}},
+        CaptureClash{"trace_inside_the_default", {"--trace", "capture/t.txt"}, false, 2,
+                     {"--trace \"capture/t.txt\" lies inside the default capture folder \"capture\"", "give --capture-dir"}},
+        CaptureClash{"screenshot_inside_by_a_link", {"--capture-dir", "real", "--screenshot", "1:link/s.png"}, false, 2,
+                     {"--screenshot \"link/s.png\" lies inside --capture-dir \"real\""}},
+        CaptureClash{"record_below_it", {"--capture-dir", "@/c", "--record", "c/sub/r.gif"}, false, 2,
+                     {"--record \"c/sub/r.gif\" lies inside --capture-dir \"@/c\""}},
+        CaptureClash{"frames_inside_it", {"--capture-dir", "c", "--frames", "c/fr"}, false, 2,
+                     {"--frames \"c/fr\" lies inside --capture-dir \"c\""}},
+        CaptureClash{"trace_is_the_folder", {"--capture-dir", "real", "--trace", "link"}, false, 2,
+                     {"--trace \"link\" and --capture-dir \"real\" name the same file"}},
+        // Beside it, names only alike, and the ROM font (an input) inside it: the window comes next.
+        CaptureClash{"beside_it",
+                     {"--frames", "capture2", "--trace", "capture.txt", "--capture-dir", "real", "--rom-font",
+                      "link/font.bin"},
+                     false, 3, {}},
+        CaptureClash{"headless_has_none", {"--frames", "capture", "--trace", "capture/../t.txt"}, true, 0, {}}),
+    [](const testing::TestParamInfo<CaptureClash>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -59,12 +59,16 @@ std::string WriteNeverReadingFfmpeg(const std::string& dir) {
   return bin;
 }
 
+constexpr char kNoInput[] = "ffmpeg took no input after the stop";
+
 enum class Stall { kFfmpegNeverReads, kOutputNeverRead, kGifFifoNeverRead };
 
 struct StalledRecorderCase {
   const char* name;
   Stall stall;
-  int signals;  // a second one ends the process at once, ffmpeg with it
+  int signals;  // SIGTERMs; a second one delivered ends the process at once, ffmpeg with it
+  const char* why;  // the recording was not kept
+  int then = 0;     // another signal after them, which cannot merge with the first
 };
 
 void PrintTo(const StalledRecorderCase& c, std::ostream* out) { *out << c.name; }
@@ -101,13 +105,25 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
     return unchanged >= 10 && (c.stall != Stall::kOutputNeverRead || FifoFull(reader));
   });
   for (int i = 0; i < c.signals; ++i) child.Signal(held ? SIGTERM : SIGKILL);
+  if (c.then != 0) child.Signal(held ? c.then : SIGKILL);
   const ChildResult run = child.Wait(60);
   if (reader >= 0) close(reader);
   ASSERT_TRUE(held) << "the run never got going: " << run.err;
   EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_status, 143) << run.err;
-  if (c.signals == 1) {
-    EXPECT_EQ(run.err, "intro: terminated (SIGTERM); the program was stopped\n");
+  if (c.then == 0) {
+    EXPECT_EQ(run.exit_status, 143) << run.err;
+  } else {  // the second to be delivered ends it: either may come first
+    EXPECT_TRUE(run.exit_status == 143 || run.exit_status == 128 + c.then) << run.exit_status << " " << run.err;
+  }
+  if (c.then != 0) {
+    EXPECT_NE(run.err.find("intro: a second signal ended the run at once; \"" + record + "\" was not kept\n"),
+              std::string::npos)
+        << run.err;
+  }
+  if (c.signals == 1 && c.then == 0) {
+    // The one line names the recording the stop cut short, and why it is gone.
+    EXPECT_EQ(run.err, "intro: terminated (SIGTERM); the program was stopped; \"" + record + "\" was not kept: " +
+                           c.why + "\n");
     EXPECT_GE(ReadTrace(trace).size(), 1u) << "the trace is kept up to the stop";
   }
   if (c.stall == Stall::kFfmpegNeverReads) {
@@ -123,12 +139,15 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stalls, StalledRecorderTest,
-                         testing::Values(StalledRecorderCase{"FfmpegNeverReads", Stall::kFfmpegNeverReads, 1},
-                                         StalledRecorderCase{"FfmpegNeverReadsTwoSignals", Stall::kFfmpegNeverReads, 2},
-                                         StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1},
-                                         StalledRecorderCase{"GifFifoNeverRead", Stall::kGifFifoNeverRead, 1}),
-                         [](const testing::TestParamInfo<StalledRecorderCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StalledRecorderTest,
+    testing::Values(StalledRecorderCase{"FfmpegNeverReads", Stall::kFfmpegNeverReads, 1, kNoInput},
+                    StalledRecorderCase{"FfmpegNeverReadsTwoSignals", Stall::kFfmpegNeverReads, 2, ""},
+                    StalledRecorderCase{"FfmpegNeverReadsThenInterrupted", Stall::kFfmpegNeverReads, 1, "", SIGINT},
+                    StalledRecorderCase{"OutputFifoNeverRead", Stall::kOutputNeverRead, 1, kNoInput},
+                    StalledRecorderCase{"GifFifoNeverRead", Stall::kGifFifoNeverRead, 1,
+                                        "the stop came while a write to it waited for its reader"}),
+    [](const testing::TestParamInfo<StalledRecorderCase>& info) { return info.param.name; });
 
 struct FontSignalCase {
   int signal_number;

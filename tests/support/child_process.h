@@ -38,6 +38,7 @@ class ChildProcess {
   // Starts argv[0] with standard input from /dev/null; false when it cannot.
   bool Start(const std::vector<std::string>& argv, const Stream& out, const Stream& err);
   void Signal(int signal_number);
+  pid_t pid() const { return pid_; }
   // Waits for the end, reading captured streams meanwhile; kills the child (by its id)
   // after timeout_seconds.
   ChildResult Wait(int timeout_seconds = 120);
