@@ -81,7 +81,9 @@ async function pageRun(context, url) {
 }
 
 function pageSizes(program) {
-  const files = [`${program}.html`, 'page.css', 'page.js', `${program}.js`, `${program}.wasm`];
+  // The look's script and module, where the build has them (an older site has neither).
+  const files = [`${program}.html`, 'page.css', 'page.js', 'page_picture.js', `${program}.js`, `${program}.wasm`,
+                 'look.wasm'].filter((file) => existsSync(path.join(options.site, file)));
   let raw = 0;
   let gzipped = 0;
   const parts = [];
