@@ -4,12 +4,13 @@
 // gaps between new pictures in milliseconds and in frames, and the canvas's size in pixels.
 //
 //   node bench/web_pacing.mjs [--site build/web/site] [--seconds 8] [--repeat 3]
-//        [--viewport 1700x1400 --whole-pixels] [--look crt|sharp]
+//        [--viewport 1700x1400 --whole-pixels] [--fullscreen] [--look crt|sharp]
 //
 // Needs the web build (cmake --preset web) and the web test driver (bash scripts/setup.sh).
 // Give --site again for another build's site: the runs take turns, so that the figures of
 // both come from the same minutes. --whole-pixels presses the page's Whole pixels (5x6 at
-// 1600x1200 in a 1700x1400 viewport); --look is the page's look= parameter.
+// 1600x1200 in a 1700x1400 viewport), --fullscreen its Fullscreen (2880x2160 in a 3840x2160
+// viewport, as on a 4K screen); --look is the page's look= parameter.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -29,6 +30,7 @@ const { values: options } = parseArgs({
     viewport: { type: 'string', default: '1280x800' },
     repeat: { type: 'string', default: '3' },
     'whole-pixels': { type: 'boolean', default: false },
+    fullscreen: { type: 'boolean', default: false },
     look: { type: 'string' },
   },
 });
@@ -78,6 +80,10 @@ async function measure(context, url) {
   await page.waitForFunction(() => document.getElementById('status').textContent === 'running', null,
                              { timeout: 60000, polling: 50 });
   if (options['whole-pixels']) await page.click('#whole-pixels');
+  if (options.fullscreen) {
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+  }
   const settle = Number(options['settle-seconds']) * 1000;
   const span = Number(options.seconds) * 1000;
   await page.waitForTimeout(settle + span);
@@ -124,7 +130,8 @@ const context = await launchChromium(playwright, chromium, profile, { width, hei
 const query = `until=60${options.look ? `&look=${options.look}` : ''}`;
 try {
   console.log(`Chromium ${context.browser()?.version() ?? ''}, viewport ${options.viewport}` +
-              `${options['whole-pixels'] ? ', Whole pixels' : ''}, intro.html?${query}, ` +
+              `${options['whole-pixels'] ? ', Whole pixels' : ''}${options.fullscreen ? ', fullscreen' : ''}, ` +
+              `intro.html?${query}, ` +
               `the paced intro over ${options.seconds} s after ${options['settle-seconds']} s`);
   for (let i = 0; i < Number(options.repeat); ++i) {
     for (const { site, served } of sites) {
