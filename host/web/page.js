@@ -9,7 +9,7 @@
   const script = document.currentScript;
   const program = script.dataset.program;
   const standalone = script.dataset.standalone === '1';  // the module is inside this file
-  let query = new URLSearchParams(location.search);  // read again by each run
+  let query = null;  // the address's parameters, read by each run
   const element = (id) => document.getElementById(id);
   const screen = element('screen');
   const canvas = element('picture');
@@ -202,17 +202,15 @@
     const failed = (error) => { if (run === current) fail(String(error.message || error)); };
     // The look's module is there before the program hands over its first refresh.
     const lookLoaded = picture.load();
-    if (standalone) {
-      lookLoaded.then(() => createProgram(settings)).catch(failed);
-      return;
+    if (!standalone) {
+      settings.instantiateWasm = (imports, receive) => {
+        Promise.all([compiled(current), lookLoaded])
+          .then(([module]) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch(failed);
+        return {};
+      };
     }
-    settings.instantiateWasm = (imports, receive) => {
-      Promise.all([compiled(current), lookLoaded])
-        .then(([module]) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-        .catch(failed);
-      return {};
-    };
-    createProgram(settings).catch(failed);
+    (standalone ? lookLoaded : Promise.resolve()).then(() => createProgram(settings)).catch(failed);
   }
 
   // ---- Pause: emulated time stops until resumed.
