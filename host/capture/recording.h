@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/files_and_signals/output_file.h"
+#include "host/look/monitor_look.h"
 #include "pc/model/vga.h"
 
 class Recorder {
@@ -27,6 +28,9 @@ struct RecordSettings {
   int gif_scale = 2;      // 2: a 640x400 GIF; 1: 320x200, text mode reduced to fit
   int video_width = 1600;  // a video's stored size (even numbers), always shown at 4:3
   int video_height = 1200;
+  // A video's look, kept for the whole recording: crt draws every frame at the stored size,
+  // sharp hands ffmpeg the 640x400 canvas to enlarge.
+  Look look = Look::kSharp;
 };
 
 // The kinds of recording, chosen by the file name's extension.

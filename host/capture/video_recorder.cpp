@@ -1,7 +1,8 @@
 // Video recording through an ffmpeg found on PATH: every refresh becomes one frame at the
-// display's own rate, so the video lasts exactly as long as the run in emulated time. Frames
-// go to ffmpeg as the small 640x400 RGB canvas; ffmpeg enlarges them with nearest-neighbour
-// scaling, so at 1600x1200 each mode 13h pixel is a sharp 5 x 6 block.
+// display's own rate, so the video lasts exactly as long as the run in emulated time. In
+// crt each frame is drawn by the monitor look at the video's stored size and goes to ffmpeg
+// as it is. In sharp frames go to ffmpeg as the small 640x400 RGB canvas; ffmpeg enlarges
+// them with nearest-neighbour scaling, so at 1600x1200 each mode 13h pixel is a 5 x 6 block.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "host/capture/recording.h"
 #include "host/files_and_signals/program_path.h"
 #include "host/files_and_signals/stop_signals.h"
+#include "host/look/view_picture.h"
 
 extern char** environ;
 
@@ -48,6 +51,7 @@ const char* MuxerFor(const std::string& extension) {
 // long without either it is stalled (its output's reader never reads) and is ended.
 constexpr int kStalledMs = 1000;
 constexpr int kPollMs = 20;  // how often a full pipe or a running ffmpeg is looked at again
+constexpr int kMostPipeBytes = 1 << 20;
 
 // The processor time the child has used (clock ticks), or -1 when it cannot be read.
 long long ProcessorTicks(pid_t pid) {
@@ -135,15 +139,19 @@ int WaitForExit(pid_t pid) {
 
 class VideoRecorder final : public Recorder {
  public:
-  VideoRecorder(OutputFile file, pid_t ffmpeg, int pipe, int log)
-      : file_(std::move(file)), path_(file_.path()), ffmpeg_(ffmpeg), pipe_(pipe), log_(log) {}
+  VideoRecorder(OutputFile file, pid_t ffmpeg, int pipe, int log, const RecordSettings& settings)
+      : file_(std::move(file)), path_(file_.path()), ffmpeg_(ffmpeg), pipe_(pipe), log_(log), settings_(settings) {}
   ~VideoRecorder() override {
     Abandon();
     if (log_ >= 0) close(log_);
   }
 
   bool AddFrame(const Frame& frame, std::string& error) override {
-    FrameToCanvasRgb(frame, rgb_);
+    if (settings_.look == Look::kCrt) {
+      picture_.DrawFilled(frame, Look::kCrt, settings_.video_width, settings_.video_height, rgb_);
+    } else {
+      FrameToCanvasRgb(frame, rgb_);
+    }
     // The pipe does not block: a stop signal is seen however long ffmpeg takes, and once
     // one is pending the frame is completed only while ffmpeg still takes input.
     std::optional<StallWatch> watch;
@@ -278,9 +286,19 @@ class VideoRecorder final : public Recorder {
   pid_t ffmpeg_;
   int pipe_;
   int log_;  // ffmpeg's standard error: a file without a name
+  const RecordSettings settings_;
+  RgbPicture picture_;  // crt: the look's tables, kept from frame to frame
   uint64_t frames_ = 0;
   std::vector<uint8_t> rgb_;
 };
+
+// What ffmpeg reads: the canvas in sharp, the stored size in crt.
+int InputWidth(const RecordSettings& settings) {
+  return settings.look == Look::kCrt ? settings.video_width : kCanvasWidth;
+}
+int InputHeight(const RecordSettings& settings) {
+  return settings.look == Look::kCrt ? settings.video_height : kCanvasHeight;
+}
 
 // Every container gets 4:3 display and BT.709 colours (what players assume for HD sizes).
 // .mp4 and .webm use 4:2:0, which browsers play: at 1600x1200 a column where two 5-wide
@@ -289,11 +307,14 @@ class VideoRecorder final : public Recorder {
 // superfast preset for two thirds of its time, and no deblocking filter to soften edges.
 std::vector<std::string> VideoArguments(const std::string& ffmpeg, const std::string& extension,
                                         const RecordSettings& settings, const std::string& output) {
-  const std::string canvas = std::to_string(kCanvasWidth) + "x" + std::to_string(kCanvasHeight);
+  const std::string canvas = std::to_string(InputWidth(settings)) + "x" + std::to_string(InputHeight(settings));
   const std::string chroma = extension == ".mkv" ? "yuv444p" : "yuv420p";
-  const std::string filter = "scale=" + std::to_string(settings.video_width) + ":" +
-                             std::to_string(settings.video_height) +
-                             ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=" + chroma + ",setdar=4/3";
+  // In crt the frames come at the stored size: the scaler only converts their colours.
+  const std::string size = settings.look == Look::kCrt ? ""
+                                                       : std::to_string(settings.video_width) + ":" +
+                                                             std::to_string(settings.video_height) + ":flags=neighbor:";
+  const std::string filter =
+      "scale=" + size + "out_color_matrix=bt709:out_range=tv,format=" + chroma + ",setdar=4/3";
   std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                    "-pix_fmt", "rgb24", "-video_size", canvas, "-framerate", "25175000/359200",
                                    "-i", "-", "-vf", filter};
@@ -336,9 +357,11 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
     error = "cannot start ffmpeg: " + std::string(std::strerror(errno));
     return nullptr;
   }
-  // Room for a whole frame, so a frame is usually one write and one wake-up of ffmpeg (the
-  // system may refuse the size; the default pipe then does the same, only in more steps).
-  fcntl(pipe_fds[1], F_SETPIPE_SZ, kCanvasWidth * kCanvasHeight * 3);
+  // Room for a whole canvas, so a frame is usually one write and one wake-up of ffmpeg (the
+  // system may refuse the size; the default pipe then does the same, only in more steps). A
+  // crt frame's 5.8 MB at 1600x1200 go through 1 MB: a pipe that holds them all took twice as
+  // long to fill here, its pages cold in the cache.
+  fcntl(pipe_fds[1], F_SETPIPE_SZ, std::min(InputWidth(settings) * InputHeight(settings) * 3, kMostPipeBytes));
   const int log = memfd_create("ffmpeg-log", MFD_CLOEXEC);
   // Above the descriptors the child's dup2 calls write over.
   const int output = fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 10);
@@ -387,5 +410,5 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
   signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a write error, not a dead host
   RememberChildProcess(pid);
   fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
-  return std::make_unique<VideoRecorder>(std::move(file), pid, pipe_fds[1], log);
+  return std::make_unique<VideoRecorder>(std::move(file), pid, pipe_fds[1], log, settings);
 }

@@ -61,6 +61,26 @@ double LineLight(double a, double b, double light, double depth, double kept) {
   return light * kept * shape / mean;
 }
 
+// The beam's spot across a line, in dots of the 640/720-dot clock: enough to round a pixel's
+// edges, too little to blur a glyph's strokes.
+constexpr double kSpotSigmaDots = 0.3;
+// A dot that gives a column less than this share of its light is left out.
+constexpr double kLeastColumnShare = 1.0 / 64;
+
+// The integral of the standard normal distribution function up to t / sigma, over t.
+double NormalIntegral(double t, double sigma) {
+  const double z = t / sigma;
+  return t * 0.5 * std::erfc(-z / std::sqrt(2.0)) + sigma * std::exp(-z * z / 2) / std::sqrt(2 * M_PI);
+}
+
+// The mean, over [a, b) (relative to a dot's left edge), of the light of a dot one unit wide
+// spread by a spot of `sigma`.
+double SpotShare(double a, double b, double sigma) {
+  const double covered =
+      NormalIntegral(b, sigma) - NormalIntegral(a, sigma) - NormalIntegral(b - 1, sigma) + NormalIntegral(a - 1, sigma);
+  return covered / (b - a);
+}
+
 // How deep the line structure is with `rows_per_line` screen rows to each tube line.
 double StructureDepth(double rows_per_line) {
   if (rows_per_line < kLineStructureFromRows) return 0;
@@ -109,9 +129,10 @@ struct MonitorTables {
   // Per light table: the 256 colours of the frame's DAC, made only for tables used alone.
   std::vector<std::array<uint32_t, 256>> colour_tables;
   std::vector<bool> table_used_alone;
-  // Linear light to the screen's 8-bit code: below 1/256 of full light a finer table.
-  std::vector<uint8_t> encode_fine;    // index light >> 0, for light < 1 << 16
-  std::vector<uint8_t> encode_coarse;  // index light >> 8
+  // Linear light to the screen's 8-bit code: light below 1 << 12, below 1 << 18, and up to
+  // full light, in steps of 1, 1 << 6 and 1 << 12.
+  std::array<std::array<uint8_t, 4096>, 3> encode_tiers{};
+  bool encode_made = false;
   const Frame* frame = nullptr;
   uint8_t dac[768] = {};
 
@@ -120,10 +141,12 @@ struct MonitorTables {
            (static_cast<uint32_t>(green) << format.green_shift) | (static_cast<uint32_t>(blue) << format.blue_shift);
   }
 
+  // Three tables of 4096 codes, each a finer step where the code changes faster with light.
   uint8_t Encode(uint32_t light) const {
-    if (light < (1u << 16)) return encode_fine[light];
+    if (light < (1u << 12)) return encode_tiers[0][light];
+    if (light < (1u << 18)) return encode_tiers[1][light >> 6];
     if (light >= kFullLight) return 255;
-    return encode_coarse[light >> 8];
+    return encode_tiers[2][light >> 12];
   }
 
   void LayOutSharp();
@@ -160,13 +183,16 @@ void MonitorTables::LayOutSharp() {
 }
 
 void MonitorTables::MakeEncodeTables() {
-  if (!encode_fine.empty()) return;
-  encode_fine.resize(1u << 16);
-  encode_coarse.resize(1u << 16);
-  for (uint32_t i = 0; i < (1u << 16); ++i) {
-    encode_fine[i] = EncodeLight(static_cast<double>(i) / kFullLight);
-    encode_coarse[i] = EncodeLight((static_cast<double>(i) * 256 + 128) / kFullLight);
+  if (encode_made) return;
+  for (int tier = 0; tier < 3; ++tier) {
+    const int step_bits = tier * 6;
+    for (uint32_t i = 0; i < 4096; ++i) {
+      // Each entry codes the middle of the lights it stands for.
+      const double light = (static_cast<double>(i << step_bits) + (step_bits == 0 ? 0 : (1u << step_bits) / 2.0)) / kFullLight;
+      encode_tiers[static_cast<size_t>(tier)][i] = EncodeLight(light);
+    }
   }
+  encode_made = true;
 }
 
 int MonitorTables::AddLightTable(const std::array<double, 64>& light, std::map<std::array<uint32_t, 64>, int>& known) {
@@ -254,26 +280,38 @@ void MonitorTables::LayOutCrt() {
   }
   colour_tables.assign(light_tables.size(), std::array<uint32_t, 256>{});
 
-  // Columns: each screen column the dots it covers, weighted by how much of it each covers.
+  // Columns: each screen column the light of the dots its width covers, each dot's light
+  // spread a little by the beam's spot (the signal's edges are not square on the tube).
+  // In the frame's dots: a mode 13h pixel is two of the clock's dots wide.
+  const double spot = kSpotSigmaDots / (frame_width <= kFrameMaxWidth / 2 ? 2.0 : 1.0);
   all_columns_whole = true;
   for (int x = 0; x < width; ++x) {
-    // In units of 1 / width of a dot: the column covers [x * frame_width, (x + 1) * frame_width).
-    const int64_t left = static_cast<int64_t>(x) * frame_width;
-    const int64_t right = left + frame_width;
+    const double left = static_cast<double>(x) * frame_width / width;
+    const double right = static_cast<double>(x + 1) * frame_width / width;
     Span& span = columns[static_cast<size_t>(x)];
     span.first = static_cast<int>(column_parts.size());
-    uint32_t given = 0;
-    for (int64_t dot = left / width; dot * width < right && dot < frame_width; ++dot) {
-      const int64_t from = std::max(left, dot * width);
-      const int64_t to = std::min(right, (dot + 1) * width);
-      if (to <= from) continue;
-      const uint32_t weight = static_cast<uint32_t>((to - from) * kFullWeight / frame_width);
-      column_parts.push_back(Part{static_cast<int>(dot), 0, weight});
-      given += weight;
-      ++span.count;
+    const int first_dot = std::max(0, static_cast<int>(std::floor(left - 4 * spot)) - 1);
+    const int last_dot = std::min(frame_width - 1, static_cast<int>(std::floor(right + 4 * spot)) + 1);
+    std::vector<std::pair<int, double>> shares;
+    double total = 0;
+    for (int dot = first_dot; dot <= last_dot; ++dot) {
+      const double share = SpotShare(left - dot, right - dot, spot);
+      if (share < kLeastColumnShare) continue;
+      shares.emplace_back(dot, share);
+      total += share;
     }
-    // Rounding's remainder goes to the first part, so that a flat area stays flat.
-    column_parts[static_cast<size_t>(span.first)].weight += kFullWeight - given;
+    // Shares add up to the whole column, so that a flat area stays flat (at the picture's
+    // edges too, where the dots beyond it are missing); rounding's rest to the largest.
+    uint32_t given = 0;
+    size_t largest = 0;
+    for (size_t i = 0; i < shares.size(); ++i) {
+      const uint32_t weight = static_cast<uint32_t>(std::lround(shares[i].second / total * kFullWeight));
+      column_parts.push_back(Part{shares[i].first, 0, weight});
+      given += weight;
+      if (shares[i].second > shares[largest].second) largest = i;
+    }
+    column_parts[static_cast<size_t>(span.first) + largest].weight += kFullWeight - given;
+    span.count = static_cast<int>(shares.size());
     if (span.count > 1) all_columns_whole = false;
   }
 }
@@ -292,6 +330,9 @@ void MonitorTables::DrawSharpRows(int first_row, int end_row, uint8_t* out, int 
 
 void MonitorTables::DrawCrtRows(int first_row, int end_row, uint8_t* out, int pitch) const {
   const uint8_t* pixels = frame->pixels;
+  // A row's light at each dot of the frame's row, and that light as a screen pixel.
+  uint32_t dot_light[kFrameMaxWidth][3];
+  uint32_t dot_pixel[kFrameMaxWidth];
   for (int y = first_row; y < end_row; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch);
     const int copy_of = row_copies[static_cast<size_t>(y)];
@@ -302,32 +343,50 @@ void MonitorTables::DrawCrtRows(int first_row, int end_row, uint8_t* out, int pi
     const Span& span = rows[static_cast<size_t>(y)];
     const Part* parts = &row_parts[static_cast<size_t>(span.first)];
     if (span.count == 1) {
+      // One frame row: its colours are made already.
       const uint32_t* colours = colour_tables[static_cast<size_t>(parts[0].table)].data();
       const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[0].source) * frame_width;
+      for (int dot = 0; dot < frame_width; ++dot) dot_pixel[dot] = colours[source[dot]];
       if (all_columns_whole) {
-        for (int x = 0; x < width; ++x) row[x] = colours[source[column_parts[static_cast<size_t>(x)].source]];
+        for (int x = 0; x < width; ++x) row[x] = dot_pixel[column_parts[static_cast<size_t>(x)].source];
         continue;
+      }
+    }
+    // The light of the row's frame rows together, dot by dot.
+    for (int dot = 0; dot < frame_width; ++dot) dot_light[dot][0] = dot_light[dot][1] = dot_light[dot][2] = 0;
+    for (int r = 0; r < span.count; ++r) {
+      const uint32_t* table = light_tables[static_cast<size_t>(parts[r].table)].data();
+      const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[r].source) * frame_width;
+      for (int dot = 0; dot < frame_width; ++dot) {
+        const uint8_t* colour = dac + source[dot] * 3;
+        dot_light[dot][0] += table[colour[0]];
+        dot_light[dot][1] += table[colour[1]];
+        dot_light[dot][2] += table[colour[2]];
+      }
+    }
+    if (span.count > 1) {
+      for (int dot = 0; dot < frame_width; ++dot) {
+        dot_pixel[dot] = Pack(Encode(dot_light[dot][0]), Encode(dot_light[dot][1]), Encode(dot_light[dot][2]));
       }
     }
     for (int x = 0; x < width; ++x) {
       const Span& column = columns[static_cast<size_t>(x)];
       const Part* dots = &column_parts[static_cast<size_t>(column.first)];
-      if (span.count == 1 && column.count == 1) {
-        const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[0].source) * frame_width;
-        row[x] = colour_tables[static_cast<size_t>(parts[0].table)][source[dots[0].source]];
+      // A column over dots that show alike shows as they do (the code is monotonic in light).
+      const uint32_t first = dot_pixel[dots[0].source];
+      bool alike = true;
+      for (int c = 1; c < column.count && alike; ++c) alike = dot_pixel[dots[c].source] == first;
+      if (alike) {
+        row[x] = first;
         continue;
       }
       uint64_t light[3] = {0, 0, 0};
-      for (int r = 0; r < span.count; ++r) {
-        const uint32_t* table = light_tables[static_cast<size_t>(parts[r].table)].data();
-        const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[r].source) * frame_width;
-        for (int c = 0; c < column.count; ++c) {
-          const uint8_t* colour = dac + source[dots[c].source] * 3;
-          const uint64_t weight = dots[c].weight;
-          light[0] += weight * table[colour[0]];
-          light[1] += weight * table[colour[1]];
-          light[2] += weight * table[colour[2]];
-        }
+      for (int c = 0; c < column.count; ++c) {
+        const uint32_t* dot = dot_light[dots[c].source];
+        const uint64_t weight = dots[c].weight;
+        light[0] += weight * dot[0];
+        light[1] += weight * dot[1];
+        light[2] += weight * dot[2];
       }
       row[x] = Pack(Encode(static_cast<uint32_t>(std::min<uint64_t>(light[0] >> kWeightBits, kFullLight))),
                     Encode(static_cast<uint32_t>(std::min<uint64_t>(light[1] >> kWeightBits, kFullLight))),

@@ -1,7 +1,10 @@
 // The view's composition: where the 4:3 picture goes, and the picture drawn there in RGB.
 #include "host/look/view_picture.h"
 
+#include <algorithm>
 #include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the look's R, G, B, A bytes are one word low byte first");
 
 namespace {
 
@@ -51,22 +54,37 @@ void RgbPicture::DrawFilled(const Frame& frame, Look look, int width, int height
   Draw(frame, look, width, height, ViewportRect{0, 0, width, height}, rgb);
 }
 
-// The look writes 32-bit pixels (R, G, B, A in memory); each goes to its 3 bytes in place.
+// The look writes 32-bit pixels (R, G, B, A in memory); each goes to its 3 bytes in place,
+// four at a time as three 32-bit words (a video's frames take this every refresh).
 void RgbPicture::Draw(const Frame& frame, Look look, int width, int height, const ViewportRect& place,
                       std::vector<uint8_t>& rgb) {
   const size_t row_bytes = static_cast<size_t>(width) * 3;
-  rgb.assign(row_bytes * static_cast<size_t>(height), 0);
-  if (frame.width == 0 || frame.height == 0 || place.width <= 0 || place.height <= 0) return;
+  const size_t bytes = row_bytes * static_cast<size_t>(height);
+  const bool filled = place.x == 0 && place.y == 0 && place.width == width && place.height == height;
+  if (filled) {
+    rgb.resize(bytes);
+  } else {
+    rgb.assign(bytes, 0);  // black around the picture
+  }
+  if (frame.width == 0 || frame.height == 0 || place.width <= 0 || place.height <= 0) {
+    std::fill(rgb.begin(), rgb.end(), 0);
+    return;
+  }
   const int pitch = place.width * 4;
   pixels_.resize(static_cast<size_t>(pitch) * static_cast<size_t>(place.height));
   picture_.Draw(frame, look, place.width, place.height, kRgbaBytes, pixels_.data(), pitch);
   for (int y = 0; y < place.height; ++y) {
     const uint8_t* in = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(pitch)];
     uint8_t* out = &rgb[static_cast<size_t>(place.y + y) * row_bytes + static_cast<size_t>(place.x) * 3];
-    for (int x = 0; x < place.width; ++x, in += 4, out += 3) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
+    int x = 0;
+    for (; x + 4 <= place.width; x += 4, in += 16, out += 12) {
+      uint32_t p[4];
+      std::memcpy(p, in, 16);
+      // Little-endian: the low three bytes of each word are R, G, B.
+      const uint32_t words[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24), ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                                 ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
+      std::memcpy(out, words, 12);
     }
+    for (; x < place.width; ++x, in += 4, out += 3) std::memcpy(out, in, 3);
   }
 }

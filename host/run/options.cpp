@@ -365,11 +365,10 @@ std::vector<OptionRow> OptionTable() {
             "The size of --view-screenshot and Ctrl+F5's RGB picture, from " + std::to_string(kFewestViewColumns) +
                 "x" + std::to_string(kFewestViewRows) + " to " + std::to_string(kMostViewColumns) + "x" +
                 std::to_string(kMostViewRows) + ", the picture at 4:3 in it, black around (default 1600x1200)"),
-      Value("--look", "LOOK", ReadLook,
-            std::string("How RGB pictures are drawn: crt (the monitor's 400 lines) or sharp (every pixel a block); "
-                        "given, for the window, view screenshots and videos alike (default: the window starts "
-                        "in crt, videos and view screenshots take ") +
-                LookName(kDefaultOutputLook) + ")"),
+      Value("--look", "crt|sharp", ReadLook,
+            "How RGB pictures are drawn: crt (the monitor's 400 lines) or sharp (every pixel a block of "
+            "colour); given, for the window, view screenshots and videos alike (default: crt, and sharp for "
+            "videos)"),
       Value("--record", "FILE", ReadRecording,
             "Record the run: an animated GIF (.gif), or a video (.mp4, .webm, .mkv) through ffmpeg"),
       Value("--record-start", "SECONDS", Seconds(&O::record_start_ns),

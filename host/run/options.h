@@ -48,10 +48,16 @@ struct HostOptions {
   std::string present_log_path;          // --present-log
 };
 
-// The look of videos and view screenshots without --look (the window starts in crt).
-constexpr Look kDefaultOutputLook = Look::kCrt;
-// The look of videos and view screenshots: --look, else kDefaultOutputLook.
-inline Look OutputLook(const HostOptions& options) { return options.look.value_or(kDefaultOutputLook); }
+// The looks without --look: the window starts in crt, and so do view screenshots, which
+// picture it; a video is sharp, since 4:2:0 colour smears the lines' tints and a player
+// rescales them to its own size (README, "Looks").
+constexpr Look kDefaultWindowLook = Look::kCrt;
+constexpr Look kDefaultViewScreenshotLook = Look::kCrt;
+constexpr Look kDefaultVideoLook = Look::kSharp;
+inline Look ViewScreenshotLook(const HostOptions& options) {
+  return options.look.value_or(kDefaultViewScreenshotLook);
+}
+inline Look VideoLook(const HostOptions& options) { return options.look.value_or(kDefaultVideoLook); }
 
 // The emulated machine that the options choose: --machine, then --cycles and --video-bus.
 MachineConfig MachineConfigFromOptions(const HostOptions& options);

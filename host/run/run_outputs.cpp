@@ -69,7 +69,7 @@ bool RunOutputs::Open() {
   if (!options_.port_log_path.empty() && !port_log_.Open(options_.port_log_path)) return fail(port_log_.error());
   if (!options_.record_path.empty()) {
     const RecordSettings settings = {options_.record_start_ns, options_.gif_scale, options_.video_width,
-                                     options_.video_height};
+                                     options_.video_height, VideoLook(options_)};
     recorder_ = OpenRecorder(options_.record_path, settings, error);
     if (!recorder_) return fail(error);
   }
@@ -88,7 +88,7 @@ void RunOutputs::Fail(const std::string& message) {
 bool RunOutputs::WriteShot(const std::string& path, const Frame& frame, bool view, std::string& error) {
   if (!view) return WriteIndexedPng(path, FrameToImage(frame), error);
   std::vector<uint8_t> rgb;
-  view_picture_.DrawView(frame, OutputLook(options_), options_.view_width, options_.view_height, rgb);
+  view_picture_.DrawView(frame, ViewScreenshotLook(options_), options_.view_width, options_.view_height, rgb);
   return WriteRgbPng(path, options_.view_width, options_.view_height, rgb, error);
 }
 

@@ -197,7 +197,7 @@ class WindowMachineHost final : public MachineHost {
   void TakeScreenshot(const Frame& frame) {
     CaptureNames names;
     std::string error;
-    if (!WriteScreenshot(captures_, frame, options_.look.value_or(Look::kCrt), options_.view_width,
+    if (!WriteScreenshot(captures_, frame, options_.look.value_or(kDefaultWindowLook), options_.view_width,
                          options_.view_height, names, error)) {
       std::fprintf(stderr, "%s: no screenshot: %s\n", program_.name, error.c_str());
       title_.Note("screenshot failed", WallClockNs());

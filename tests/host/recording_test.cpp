@@ -18,6 +18,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
+#include "host/look/view_picture.h"
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
@@ -173,6 +174,7 @@ void ExpectCloseTo(const std::vector<uint8_t>& decoded, const std::vector<uint8_
   const double far_share = static_cast<double>(far) / static_cast<double>(decoded.size());
   EXPECT_LT(mean, 2.0);
   EXPECT_LT(far_share, far_share_limit) << "mean error " << mean;
+
 }
 
 struct VideoCase {
@@ -234,6 +236,62 @@ INSTANTIATE_TEST_SUITE_P(
                     VideoCase{"mkv", "run.mkv", "1280x800", 1280, 800, "h264", "yuv444p"},  // stored wide, shown 4:3
                     VideoCase{"webm", "run.webm", "1280x960", 1280, 960, "vp9", "yuv420p"}),  // whole display widths
     [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
+
+// A capture as the crt look draws it filling a video of width x height.
+std::vector<uint8_t> CaptureInCrt(const std::string& png, int width, int height) {
+  IndexedImage image;
+  std::string error;
+  EXPECT_TRUE(ReadIndexedPng(png, image, error)) << error;
+  static Frame frame;
+  frame.width = static_cast<uint16_t>(image.width);
+  frame.height = static_cast<uint16_t>(image.height);
+  std::copy(image.pixels.begin(), image.pixels.end(), frame.pixels);
+  for (int i = 0; i < 768; ++i) frame.dac[i] = static_cast<uint8_t>(image.palette[static_cast<size_t>(i)] >> 2);
+  std::vector<uint8_t> rgb;
+  RgbPicture().DrawFilled(frame, Look::kCrt, width, height, rgb);
+  return rgb;
+}
+
+// In crt ffmpeg gets every frame drawn at the stored size: the decoded frames are the look's
+// lines (at 1600x1200 three rows to a line), not the canvas enlarged. In .mkv, whose 4:4:4
+// colour keeps the lines' tints (4:2:0 smears them: README, "Looks"), at 4:3 and stored wide.
+TEST(Recording, ACrtVideoHoldsTheLookDrawnAtItsStoredSize) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
+  const struct {
+    const char* file;
+    const char* size;
+    int width, height;
+    double far_share_limit;
+  } cases[] = {{"crt.mkv", "1600x1200", 1600, 1200, 0.04}, {"wide.mkv", "1280x800", 1280, 800, 0.04}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string dir = MakeTempDir("record-crt");
+    const std::string video = dir + "/" + c.file;
+    const ProcessResult run =
+        RunProcess({INTRO_BINARY, "--headless", "--until", "1.8", "--look", "crt", "--video-size", c.size, "--record",
+                    video, "--frames", dir + "/frames", "--trace", dir + "/t"});
+    ASSERT_EQ(run.exit_status, 124) << run.err;
+    const std::string probe = ProbeVideo(video);
+    for (const std::string& line : {"width=" + std::to_string(c.width), "height=" + std::to_string(c.height),
+                                    std::string("display_aspect_ratio=4:3"),
+                                    "nb_read_packets=" + std::to_string(ReadTrace(dir + "/t").size())}) {
+      EXPECT_NE(probe.find(line + "\n"), std::string::npos) << line << " in\n" << probe;
+    }
+    // The DOS prompt, then a title frame in mode 13h.
+    const int refreshes[] = {30, 120};
+    const std::vector<uint8_t> decoded = DecodeVideoFrames(video, refreshes[0], refreshes[1], dir);
+    const size_t frame_bytes = static_cast<size_t>(c.width) * c.height * 3;
+    ASSERT_EQ(decoded.size(), 2 * frame_bytes);
+    for (size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE("refresh " + std::to_string(refreshes[i]));
+      char name[32];
+      std::snprintf(name, sizeof name, "/frames/%06d.png", refreshes[i]);
+      const auto begin = decoded.begin() + static_cast<std::ptrdiff_t>(i * frame_bytes);
+      ExpectCloseTo(std::vector<uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(frame_bytes)),
+                    CaptureInCrt(dir + name, c.width, c.height), c.far_share_limit);
+    }
+  }
+}
 
 // The far corners of --video-size still show at 4:3 in every container.
 TEST(Recording, ExtremeStoredSizesShowAtFourByThree) {

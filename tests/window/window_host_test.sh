@@ -234,7 +234,8 @@ fi
 
 # --- The window's own keys never reach the program; screenshots and a GIF --------------
 capture=$work/capture
-start_program --capture-dir "$capture"
+# In sharp the -4x3 screenshot is the indexed picture in 5 x 6 blocks.
+start_program --capture-dir "$capture" --look sharp
 window=$(find_window || true)
 if [[ -z "$window" ]]; then
   fail "no window for the host keys"
