@@ -324,7 +324,7 @@ test('the canvas at the screen\'s pixels and the Screenshot equal --view-screens
   }
 });
 
-test('paused, the picture is drawn again on a Look toggle and a resize without running the program, which then goes on',
+test('paused, the picture is drawn again on a Look or Whole pixels toggle and a resize without running the program, which then goes on',
      async (t) => {
   const nativeTrace = path.join(workDir, 'paused-trace.txt');
   runNative('intro', ['--until', '5', '--trace', nativeTrace]);
@@ -359,6 +359,10 @@ test('paused, the picture is drawn again on a Look toggle and a resize without r
   await page.click('#look');
   await waitForPicture(page, 'crt', '800x600');
   assertSamePicture(t, await comparePixels(page, 'canvas', expected('crt', '800x600')), 'paused, crt, 800x600');
+  // Whole pixels there: 2 x 2 screen pixels a dot (2 x 3 would not fit 600 rows).
+  await page.click('#whole-pixels');
+  await waitForPicture(page, 'crt', '640x400');
+  assert.deepEqual(await canvasSize(page), { pixels: '640x400', screen: '640x400' });
 
   assert.equal((await page.evaluate(() => window.vkrPage.picture)).refresh, refresh, 'the refresh on show');
   assert.equal(await page.evaluate(() => window.vkrPage.refreshes), refreshes, 'refreshes while paused');
