@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the DOS executables, the web pages, the release and
 # the sanitizer builds with their test suites (DOSBox, window and Chromium tests included),
-# and fuzzing: every fuzz target at once for FUZZ_SECONDS (default 240).
+# the release files (scripts/release.sh), and fuzzing: every fuzz target at once for
+# FUZZ_SECONDS (default 240).
 #
 # The five builds run side by side; each suite starts as soon as what it needs is built
 # (both suites run the DOS executables, the release suite the web pages too) and fuzzing as
@@ -58,11 +59,13 @@ trap 'stop_all; exit 143' TERM HUP
 set -m  # each chain of phases in a process group of its own, so that stop_all reaches its builds
 phase "dos build" build dos "$quarter" & pids+=($!)
 phase "web build" build web "$quarter" & pids+=($!)
-# The release suite runs the DOS executables in DOSBox and the web pages in Chromium.
+# The release suite runs the DOS executables in DOSBox and the web pages in Chromium. The
+# release files (scripts/release.sh twice, in clones of HEAD) are a phase of their own, beside.
 { phase "release build" build release "$half" && await "dos build" "web build" &&
-  phase "release tests" bash scripts/run_ctest.sh release; } & pids+=($!)
+  phase "release tests" bash scripts/run_ctest.sh release -LE release_files; } & pids+=($!)
+{ await "release build" && phase "release files" ctest --preset release -L release_files; } & pids+=($!)
 { phase "asan build" build asan "$cores" && await "dos build" &&
-  phase "asan tests" bash scripts/run_ctest.sh asan; } & pids+=($!)
+  phase "asan tests" bash scripts/run_ctest.sh asan -LE release_files; } & pids+=($!)
 { phase "fuzz build" build fuzz "$quarter" fuzz_targets &&
   phase fuzzing bash scripts/run_fuzz.sh "$fuzz_seconds"; } & pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid" || true; done
@@ -74,7 +77,7 @@ failed=0
 echo
 printf '%-14s %6s %9s  %s\n' phase start duration result
 for name in setup "dos build" "web build" "release build" "asan build" "fuzz build" \
-  "release tests" "asan tests" fuzzing; do
+  "release tests" "release files" "asan tests" fuzzing; do
   if [ -e "$logs/$name.status" ]; then
     read -r begin end status <"$logs/$name.status"
     result=passed

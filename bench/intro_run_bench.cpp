@@ -7,10 +7,10 @@
 #include <chrono>
 
 #include "bench/bench_machine.h"
+#include "host/program_variables/program_variables.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
-#include "tests/support/program_variables.h"
 
 namespace {
 

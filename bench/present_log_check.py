@@ -10,6 +10,11 @@ picture, and leaving it out is not counted. --from leaves the presentations befo
 wall-clock time out of the gaps (the window's first moments). Exit status 0 when the median
 gap is 13 to 18 ms, the 99th percentile at most 2.2 times the median, the numbers rising
 and no two new pictures in a row left out; 1 otherwise; 2 bad input.
+
+The numbers go down where the window stepped back to an earlier refresh (Alt+Left while
+paused, rebuilt from power-on): such a step is counted and printed, not taken for a
+presentation out of order, and nothing is counted as left out across it. A run that was
+paused or stepped is no measure of the pacing, though: its gaps are the user's.
 """
 import argparse
 import statistics
@@ -59,7 +64,8 @@ def main():
     gaps = sorted((b[0] - a[0]) / 1e6 for a, b in zip(shown, shown[1:]) if a[0] >= from_ns)
     if not gaps:
         sys.exit("present_log_check: fewer than two presentations to compare")
-    rising = all(b[1] > a[1] for a, b in zip(shown, shown[1:]))
+    steps_back = sum(1 for a, b in zip(shown, shown[1:]) if b[1] < a[1])
+    rising = all(b[1] != a[1] for a, b in zip(shown, shown[1:]))
     longest = 0
     for a, b in zip(shown, shown[1:]):
         left_out = sum(1 for n in range(a[1] + 1, b[1]) if n not in unchanged)
@@ -71,7 +77,8 @@ def main():
           f"refreshes {shown[0][1]}..{shown[-1][1]}")
     print(f"gaps from {args.from_s:g} s: median {median:.2f} ms, p95 {p95:.2f}, p99 {p99:.2f} "
           f"({p99 / median:.2f} x median), max {gaps[-1]:.2f}")
-    print(f"refresh numbers always rising: {'yes' if rising else 'no'}; most new pictures left out in a row: "
+    print(f"refresh numbers always rising: {'yes' if rising else 'no'}"
+          f"{f' (but for {steps_back} steps back)' if steps_back else ''}; most new pictures left out in a row: "
           f"{longest}")
     good = 13 <= median <= 18 and p99 <= 2.2 * median and rising and longest < 2
     print("pass" if good else "FAIL")

@@ -1,6 +1,7 @@
 // Figures of the web pages (a benchmark, not a test): the main-thread time per refresh in
 // headless Chromium, paced and unpaced, against the native headless run, and the gzipped
-// transfer size of each page with everything it loads, and of each standalone page.
+// transfer size of each page with everything it loads, and of each standalone page; and how
+// long a link to a moment (#t=) takes from the page's opening until it is paused there.
 //
 //   node bench/web_bench.mjs [--site build/web/site] [--bin build/release/bin] [--seconds 60]
 //
@@ -11,7 +12,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
@@ -81,10 +82,23 @@ async function pageRun(context, url) {
   };
 }
 
+// From the navigation's start until the page is paused on the moment, in ms.
+async function momentRun(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => /^(paused at|exit|stopped|error)/.test(document.getElementById('status').textContent),
+                             null, { timeout: 600000, polling: 10 });
+  const status = await page.textContent('#status');
+  const openedMs = await page.evaluate(() => performance.now());
+  await page.close();
+  if (!status.startsWith('paused at')) throw new Error(`${url}: ${status}`);
+  return openedMs;
+}
+
 function pageSizes(program) {
   // The look's script and module, where the build has them (an older site has neither).
-  const files = [`${program}.html`, 'page.css', 'page.js', 'page_picture.js', `${program}.js`, `${program}.wasm`,
-                 'look.wasm'].filter((file) => existsSync(path.join(options.site, file)));
+  const files = [`${program}.html`, 'page.css', 'page_moments.js', 'page.js', 'page_picture.js', `${program}.js`,
+                 `${program}.wasm`, 'look.wasm'].filter((file) => existsSync(path.join(options.site, file)));
   let raw = 0;
   let gzipped = 0;
   const parts = [];
@@ -133,6 +147,15 @@ try {
     for (let i = 0; i < repeat; ++i) paced.push(await pageRun(context, `${served.url}${program}.html?until=${options['paced-seconds']}`));
     paced.sort((a, b) => a.moduleMs - b.moduleMs);
     report('paced', paced[0]);
+    for (const [label, address] of [['served', `${served.url}${program}.html`],
+                                    ['standalone', pathToFileURL(standalonePath).href]]) {
+      for (const seconds of ['12.5', '60']) {
+        const runs = [];
+        for (let i = 0; i < repeat; ++i) runs.push(await momentRun(context, `${address}#t=${seconds}`));
+        console.log(`  #t=${seconds.padEnd(5)} ${label.padEnd(11)} paused ${Math.min(...runs).toFixed(0)} ms after opening ` +
+                    `(best of ${repeat}; slowest ${Math.max(...runs).toFixed(0)} ms)`);
+      }
+    }
   }
 } finally {
   await context.close();

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "host/program_variables/scene_machine.h"
 #include "host/run/glyph_table_file.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "intro/scenes.h"
 #include "pc/model/machine.h"
-#include "tests/support/scene_machine.h"
 
 namespace {
 

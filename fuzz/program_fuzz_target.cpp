@@ -10,11 +10,11 @@
 #include <string>
 
 #include "fontdemo/fontdemo.h"
+#include "host/program_variables/program_variables.h"
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
 #include "tests/support/credit_line.h"
-#include "tests/support/program_variables.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 # Tries a README command (play or test) as a newcomer would: on a fresh Debian 12 minbase made
 # by debootstrap in a folder, with a copy of this checkout's committed files. Run as root:
 #   scripts/debian12_check.sh [--dir DIR] [--keep] [--source CHECKOUT] [--ca-cert FILE]... play|test
+# "install FILE.deb" instead tries the release's package there: apt install ./FILE.deb, then
+# the installed vkr-intro's --version and a headless run.
 # --dir: where the fresh system goes (absent or empty; default: a new folder under /var/tmp).
 # --keep: leave the system there afterwards. --source: another checkout to copy (its HEAD).
 # --ca-cert: an extra CA certificate the machine's network needs, for apt and npm inside
@@ -11,7 +13,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 [--dir DIR] [--keep] [--source CHECKOUT] [--ca-cert FILE]... play|test" >&2
+  echo "usage: $0 [--dir DIR] [--keep] [--source CHECKOUT] [--ca-cert FILE]... play|test|install FILE.deb" >&2
   exit 2
 }
 
@@ -23,6 +25,7 @@ if [ -n "${DEBIAN12_CA_CERTS:-}" ]; then
   IFS=: read -r -a ca_certs <<<"$DEBIAN12_CA_CERTS"
 fi
 command=
+deb_file=
 while [ $# -gt 0 ]; do
   case "$1" in
     --dir) [ $# -ge 2 ] || usage; root_dir=$2; shift 2 ;;
@@ -30,10 +33,15 @@ while [ $# -gt 0 ]; do
     --source) [ $# -ge 2 ] || usage; source_dir=$(cd "$2" && pwd); shift 2 ;;
     --ca-cert) [ $# -ge 2 ] || usage; ca_certs+=("$2"); shift 2 ;;
     play|test) [ -z "$command" ] || usage; command=$1; shift ;;
+    install) [ -z "$command" ] && [ $# -ge 2 ] || usage; command=install; deb_file=$2; shift 2 ;;
     *) usage ;;
   esac
 done
 [ -n "$command" ] || usage
+if [ "$command" = install ]; then
+  [ -f "$deb_file" ] || { echo "debian12_check: no package file $deb_file" >&2; exit 2; }
+  deb_file=$(cd "$(dirname "$deb_file")" && pwd)/$(basename "$deb_file")
+fi
 [ "$(id -u)" -eq 0 ] || { echo "debian12_check: needs root (debootstrap, mount, chroot)" >&2; exit 1; }
 command -v debootstrap >/dev/null || { echo "debian12_check: needs debootstrap (apt-get install debootstrap)" >&2; exit 1; }
 for cert in "${ca_certs[@]}"; do
@@ -107,9 +115,20 @@ fi
 
 # A fresh clone's files: what is committed, nothing of this checkout's builds.
 checkout=/root/checkout
-echo "== copying $(git -C "$source_dir" rev-parse --short HEAD) of $source_dir to $checkout"
 mkdir -p "$root_dir$checkout"
-git -C "$source_dir" archive HEAD | tar -x -C "$root_dir$checkout"
+if [ "$command" = install ]; then
+  # The package as a user installs it, then the program it brings.
+  cp "$deb_file" "$root_dir$checkout/"
+  what="apt install ./$(basename "$deb_file")"
+  run_line="apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./$(basename "$deb_file") >apt.log &&
+    tail -1 apt.log && vkr-intro --version && vkr-intro --headless --keys 12:down:esc --trace trace.txt &&
+    echo \"trace: \$(wc -l <trace.txt) lines, sha256 \$(sha256sum <trace.txt | cut -c1-16)\""
+else
+  echo "== copying $(git -C "$source_dir" rev-parse --short HEAD) of $source_dir to $checkout"
+  git -C "$source_dir" archive HEAD | tar -x -C "$root_dir$checkout"
+  what="./$command.sh"
+  run_line="./$command.sh"
+fi
 
 installed_packages() {
   chroot "$root_dir" dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Installed-Size}\n' |
@@ -119,10 +138,10 @@ installed_packages >"$root_dir/root/packages-before"
 disk_kb() { du -sxk "$root_dir" | cut -f1; }
 disk_before=$(disk_kb)
 
-echo "== ./$command.sh in the fresh system"
+echo "== $what in the fresh system"
 command_started=$(date +%s)
 set +e
-chroot "$root_dir" env -i "${chroot_env[@]}" bash -c "cd $checkout && ./$command.sh"
+chroot "$root_dir" env -i "${chroot_env[@]}" bash -c "cd $checkout && $run_line"
 status=$?
 set -e
 command_seconds=$(seconds_since "$command_started")
@@ -130,11 +149,12 @@ command_seconds=$(seconds_since "$command_started")
 installed_packages >"$root_dir/root/packages-after"
 new_packages=$(join -v 2 "$root_dir/root/packages-before" "$root_dir/root/packages-after")
 download_kb=$(du -sk --apparent-size "$root_dir/var/cache/apt/archives" | cut -f1)
-echo "== ./$command.sh: status $status after $command_seconds s"
+echo "== $what: status $status after $command_seconds s"
 echo "   installed $(wc -l <<<"$new_packages" | tr -d ' ') packages," \
   "$(awk '{ kb += $2 } END { printf "%.0f", kb / 1024 }' <<<"$new_packages") MB by their sizes," \
   "$((download_kb / 1024)) MB downloaded; the system grew by $((($(disk_kb) - disk_before) / 1024)) MB"
 echo "   largest: $(sort -k2 -n -r <<<"$new_packages" | head -6 | awk '{ printf "%s%s %.0f MB", (NR > 1 ? ", " : ""), $1, $2 / 1024 }')"
+[ "$command" = install ] ||
 for package in emscripten chromium nodejs dosbox clang; do
   size=$(awk -v p="$package" '$1 == p { printf "%.0f MB", $2 / 1024 }' <<<"$new_packages")
   echo "   $package: ${size:-not installed}"

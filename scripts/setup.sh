@@ -3,7 +3,8 @@
 #   bash scripts/setup.sh play   building and playing: compiler, CMake, SDL2, the image and
 #                                video libraries, ffmpeg for recording videos
 #   bash scripts/setup.sh test   all of that and the test tools (the default): clang, GoogleTest,
-#                                Benchmark, Xvfb, DOSBox, emscripten, Chromium, Node.js, and the
+#                                Benchmark, Xvfb, DOSBox, emscripten, Chromium, Node.js, the
+#                                release tools (zip, dpkg-dev, lintian, desktop-file-utils), and the
 #                                web pages' test driver (playwright-core from npm, as locked in
 #                                tests/web/package-lock.json; it drives the system's chromium and
 #                                downloads no browser)
@@ -24,6 +25,7 @@ test_packages=(
   nasm dosbox
   emscripten chromium nodejs
   ccache
+  lintian dpkg-dev desktop-file-utils zip unzip man-db
 )
 case "$purpose" in
   play) packages=("${play_packages[@]}") ;;

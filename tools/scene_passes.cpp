@@ -1,8 +1,8 @@
 // Scene passes and flashes from the refreshes of an in-process run of the intro.
 #include "tools/scene_passes.h"
 
+#include "host/program_variables/program_variables.h"
 #include "intro/intro.h"
-#include "tests/support/program_variables.h"
 
 namespace {
 

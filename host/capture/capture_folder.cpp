@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/files_and_signals/output_file.h"
+#include "host/shared/printable_text.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool ReserveCaptureNames(const std::string& dir, const std::string& prefix, cons
           name_in_use = true;
           break;
         }
-        error = "cannot write " + path + ": " + std::strerror(reason);
+        error = "cannot write " + QuotedText(path) + ": " + std::strerror(reason);
         return false;
       }
       struct stat status {};
@@ -114,12 +115,12 @@ bool MakeDirectories(const std::string& dir, std::string& error) {
     if (end != dir.size() && dir[end] != '/') continue;
     const std::string part = dir.substr(0, end);
     if (mkdir(part.c_str(), 0777) == 0 || errno == EEXIST) continue;
-    error = "cannot create " + part + ": " + std::strerror(errno);
+    error = "cannot create " + QuotedText(part) + ": " + std::strerror(errno);
     return false;
   }
   struct stat status;
   if (stat(dir.c_str(), &status) != 0) {
-    error = "cannot write into " + dir + ": " + std::strerror(errno);
+    error = "cannot write into " + QuotedText(dir) + ": " + std::strerror(errno);
     return false;
   }
   if (!S_ISDIR(status.st_mode)) {

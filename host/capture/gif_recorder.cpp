@@ -15,6 +15,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/recording.h"
+#include "host/shared/printable_text.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class GifRecorder final : public Recorder {
     int code = 0;
     gif_ = EGifOpen(&file_, WriteToOutput, &code);
     if (gif_ == nullptr) {
-      error = "cannot write " + file_.path() + ": " + GifErrorString(code);
+      error = "cannot write " + QuotedText(file_.path()) + ": " + GifErrorString(code);
       return false;
     }
     if (!WriteHeader()) {
@@ -91,7 +92,7 @@ class GifRecorder final : public Recorder {
     const int closed = EGifCloseFile(gif_, &code);
     gif_ = nullptr;
     if (closed != GIF_OK) {
-      error = file_.error().empty() ? "cannot write " + file_.path() + ": " + GifErrorString(code) : file_.error();
+      error = file_.error().empty() ? "cannot write " + QuotedText(file_.path()) + ": " + GifErrorString(code) : file_.error();
       file_.Discard();
       return false;
     }
@@ -181,7 +182,7 @@ class GifRecorder final : public Recorder {
 
   // The system's reason when the file refused the bytes, else giflib's.
   std::string WriteError() const {
-    return file_.error().empty() ? "cannot write " + file_.path() + ": " + GifErrorString(gif_->Error) : file_.error();
+    return file_.error().empty() ? "cannot write " + QuotedText(file_.path()) + ": " + GifErrorString(gif_->Error) : file_.error();
   }
 
   OutputFile file_;

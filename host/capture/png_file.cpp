@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include "host/files_and_signals/output_file.h"
+#include "host/shared/printable_text.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -70,7 +71,7 @@ bool EncodePng(OutputFile& file, const PngWrite& image, PngErrors& errors) {
 bool EncodeInto(OutputFile& file, const PngWrite& image, std::string& error) {
   PngErrors errors;
   if (EncodePng(file, image, errors)) return true;
-  error = !file.error().empty() ? file.error() : "cannot write " + file.path() + ": libpng: " + errors.message;
+  error = !file.error().empty() ? file.error() : "cannot write " + QuotedText(file.path()) + ": libpng: " + errors.message;
   return false;
 }
 
@@ -117,7 +118,7 @@ bool EncodeRgbPng(OutputFile& file, int width, int height, const std::vector<uin
 
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error) {
   if (!IsWellFormed(image)) {
-    error = "bad image for " + path;
+    error = "bad image for " + QuotedText(path);
     return false;
   }
   return WritePng(path, IndexedWrite(image), error);
@@ -126,7 +127,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  std::string& error) {
   if (!IsWellFormedRgb(width, height, rgb)) {
-    error = "bad image for " + path;
+    error = "bad image for " + QuotedText(path);
     return false;
   }
   return WritePng(path, {width, height, PNG_COLOR_TYPE_RGB, rgb.data(), width * 3, nullptr}, error);
@@ -157,13 +158,13 @@ template <typename Decode>
 bool ReadPng(const std::string& path, Decode decode, const char* wrong_format, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + QuotedText(path) + ": " + std::strerror(errno);
     return false;
   }
   const Decoded result = DecodePng(file, decode);
   std::fclose(file);
   if (result == Decoded::kWrongFormat) error = path + " " + wrong_format;
-  if (result == Decoded::kFailed) error = "cannot decode " + path;
+  if (result == Decoded::kFailed) error = "cannot decode " + QuotedText(path);
   return result == Decoded::kOk;
 }
 

@@ -1,5 +1,6 @@
 // The choice of recorder by file extension.
 #include "host/capture/recording.h"
+#include "host/shared/printable_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,7 +40,7 @@ std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordS
   if (IsRecordingExtension(extension)) {
     return OpenVideoRecorder(path, extension, settings, error);
   }
-  error = "cannot record " + path + ": the file name must end in " + kRecordingKinds;
+  error = "cannot record " + QuotedText(path) + ": the file name must end in " + kRecordingKinds;
   return nullptr;
 }
 

@@ -29,6 +29,7 @@
 #include "host/files_and_signals/program_path.h"
 #include "host/files_and_signals/stop_signals.h"
 #include "host/look/view_picture.h"
+#include "host/shared/printable_text.h"
 
 extern char** environ;
 
@@ -173,7 +174,7 @@ class VideoRecorder final : public Recorder {
       const int reason = errno;
       if (pipe_ >= 0) close(pipe_);
       pipe_ = -1;
-      error = "ffmpeg stopped taking frames for " + path_ + ": " + Cause(WaitForExit(Reap()), reason);
+      error = "ffmpeg stopped taking frames for " + QuotedText(path_) + ": " + Cause(WaitForExit(Reap()), reason);
       file_.Discard();
       return false;
     }
@@ -186,7 +187,7 @@ class VideoRecorder final : public Recorder {
     if (ffmpeg_ <= 0) return false;
     if (frames_ == 0) {
       Abandon();
-      error = "no picture to record in " + path_;
+      error = "no picture to record in " + QuotedText(path_);
       return false;
     }
     close(pipe_);
@@ -194,18 +195,18 @@ class VideoRecorder final : public Recorder {
     bool stalled = false;
     const int status = WaitForExit(Reap(), false, stalled);
     if (stalled) {
-      error = "ffmpeg did not complete " + path_ + " after the stop (nothing read its output); it was ended";
+      error = "ffmpeg did not complete " + QuotedText(path_) + " after the stop (nothing read its output); it was ended";
       file_.Discard();
       return false;
     }
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      error = "ffmpeg could not write " + path_ + ": " + Cause(status, 0);
+      error = "ffmpeg could not write " + QuotedText(path_) + ": " + Cause(status, 0);
       file_.Discard();
       return false;
     }
     struct stat written {};
     if (!file_.is_sink() && fstat(file_.descriptor(), &written) == 0 && written.st_size == 0) {
-      error = "ffmpeg could not write " + path_ + ": it ended without error but wrote nothing";
+      error = "ffmpeg could not write " + QuotedText(path_) + ": it ended without error but wrote nothing";
       file_.Discard();
       return false;
     }
@@ -238,7 +239,7 @@ class VideoRecorder final : public Recorder {
     pipe_ = -1;
     kill(ffmpeg_, SIGKILL);
     WaitForExit(Reap());
-    error = "ffmpeg took no more frames for " + path_ + " after the stop (nothing read its output); it was ended";
+    error = "ffmpeg took no more frames for " + QuotedText(path_) + " after the stop (nothing read its output); it was ended";
     file_.Discard();
     return false;
   }
@@ -341,7 +342,7 @@ std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::
                                             const RecordSettings& settings, std::string& error) {
   const std::string ffmpeg = FindOnPath("ffmpeg");
   if (ffmpeg.empty()) {
-    error = "recording " + path + " needs ffmpeg, which is not on PATH (install it, or record a .gif)";
+    error = "recording " + QuotedText(path) + " needs ffmpeg, which is not on PATH (install it, or record a .gif)";
     return nullptr;
   }
   OutputFile file;

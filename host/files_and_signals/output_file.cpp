@@ -14,6 +14,7 @@
 #include "host/files_and_signals/file_place.h"
 #include "host/files_and_signals/stop_signals.h"
 #include "host/files_and_signals/temporary_files.h"
+#include "host/shared/printable_text.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 bool OutputFile::Fail(int error_number) { return Fail(ResolveErrorReason(error_number)); }
 
 bool OutputFile::Fail(const std::string& reason) {
-  if (!failed_) error_ = "cannot write " + path_ + ": " + reason;
+  if (!failed_) error_ = "cannot write " + QuotedText(path_) + ": " + reason;
   failed_ = true;
   return false;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/files_and_signals/file_place.h"
+#include "host/shared/printable_text.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
     PathTarget target;
     int ignored = 0;
     const std::string folder = ResolveTarget(path, target, ignored) ? target.dir : FolderOf(path);
-    files.push_back({option + " " + path, PlaceOf(path), PlaceOf(folder), FolderPathAsItWillBe(folder)});
+    files.push_back({option + " " + QuotedText(path), PlaceOf(path), PlaceOf(folder), FolderPathAsItWillBe(folder)});
   };
   add("--rom-font", options.rom_font_path);
   add("--trace", options.trace_path);
@@ -57,7 +58,7 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
   }
   const size_t named = files.size();
   if (!options.frames_dir.empty()) {
-    files.push_back({"--frames " + options.frames_dir, PlaceOf(options.frames_dir), {}, ""});
+    files.push_back({"--frames " + QuotedText(options.frames_dir), PlaceOf(options.frames_dir), {}, ""});
   }
 
   for (size_t i = 0; i < files.size(); ++i) {

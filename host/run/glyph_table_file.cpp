@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/files_and_signals/stop_signals.h"
+#include "host/shared/printable_text.h"
 
 namespace {
 
@@ -52,12 +53,12 @@ bool ReadGlyphTableFile(const std::string& path, GlyphTable& table, std::string&
   // Not blocking: a FIFO without a writer must not hold the start-up.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + QuotedText(path) + ": " + std::strerror(errno);
     return false;
   }
   struct stat status {};
   if (fstat(fd, &status) != 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + QuotedText(path) + ": " + std::strerror(errno);
     close(fd);
     return false;
   }
@@ -65,12 +66,12 @@ bool ReadGlyphTableFile(const std::string& path, GlyphTable& table, std::string&
   // past a table; devices like /dev/zero never end and are refused.
   const bool pipe = S_ISFIFO(status.st_mode);
   if (!S_ISREG(status.st_mode) && !pipe) {
-    error = path + " is " + KindOfFile(status.st_mode) + "; " + expected;
+    error = QuotedText(path) + " is " + KindOfFile(status.st_mode) + "; " + expected;
     close(fd);
     return false;
   }
   if (!pipe && status.st_size > static_cast<off_t>(sizeof table.bytes)) {
-    error = path + " holds " + std::to_string(status.st_size) + " bytes; " + expected;
+    error = QuotedText(path) + " holds " + std::to_string(status.st_size) + " bytes; " + expected;
     close(fd);
     return false;
   }
@@ -79,15 +80,15 @@ bool ReadGlyphTableFile(const std::string& path, GlyphTable& table, std::string&
   const int read_errno = errno;
   close(fd);
   if (size < 0) {
-    error = "cannot read " + path + ": " + std::strerror(read_errno);
+    error = "cannot read " + QuotedText(path) + ": " + std::strerror(read_errno);
     return false;
   }
   if (size > static_cast<ssize_t>(sizeof table.bytes)) {
-    error = path + (pipe ? " gives" : " holds") + " more than 4096 bytes; " + expected;
+    error = QuotedText(path) + (pipe ? " gives" : " holds") + " more than 4096 bytes; " + expected;
     return false;
   }
   if (size != static_cast<ssize_t>(sizeof table.bytes)) {
-    error = path + (pipe ? " gives " : " holds ") + std::to_string(size) + " bytes; " + expected;
+    error = QuotedText(path) + (pipe ? " gives " : " holds ") + std::to_string(size) + " bytes; " + expected;
     return false;
   }
   std::memcpy(table.bytes, buffer, sizeof table.bytes);

@@ -16,17 +16,19 @@
 #include <vector>
 
 #include "host/capture/recording.h"
+#include "host/run/manual_page.h"
 #include "host/shared/decimal_number.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/key_script.h"
 #include "host/shared/printable_text.h"
 #include "host/shared/standard_streams.h"
 #include "pc/model/machine_presets.h"
+#include "vkr_version.h"
 
 namespace {
 
 constexpr char kSecondsHint[] =
-    "give SECONDS, a decimal number such as 12 or 2.5 (at most 9 digits before and after the point)";
+    "give SECONDS, a decimal number such as 12, 2.5, .5 or 5. (at most 9 digits before and after the point)";
 
 struct OptionRow;
 
@@ -412,6 +414,10 @@ std::vector<OptionRow> OptionTable() {
             "(default capture)"),
       Flag("--pause-on-focus-loss", &O::pause_on_focus_loss,
            "Window: pause while the window does not have the keyboard focus"),
+      Value("--start-at", "SECONDS", Seconds(&O::start_at_ns),
+            "Window: open paused on the picture shown at this emulated time (counted as --until counts), "
+            "rebuilt without a window first; Alt+Pause resumes, Alt+Right and Alt+Left show the next and the "
+            "previous refresh while paused"),
       Value("--present-log", "FILE", Name(&O::present_log_path),
             "Window: write one line per presentation: wall-clock ns since the window opened and the number of "
             "the refresh shown (as in --trace)"),
@@ -439,6 +445,28 @@ bool ReadGiven(const OptionRow& row, const CLI::Option& option, HostOptions& opt
     if (!row.repeatable) break;
   }
   return CheckNeeds(row, texts.front(), options, error);
+}
+
+// Seconds as short as they are exact ("5", "2.5"), for messages.
+std::string ShortSeconds(uint64_t nanoseconds) {
+  std::string text = SecondsText(nanoseconds);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// Why --start-at cannot be had with the other options, or "".
+std::string StartAtProblem(const HostOptions& options) {
+  if (options.start_at_ns == kNoStartAt) return "";
+  const std::string given = "--start-at " + ShortSeconds(options.start_at_ns);
+  if (options.headless) {
+    return given + " is for the window: a headless run opens on nothing (--record-start and --screenshot pick "
+                   "its moments)";
+  }
+  if (options.start_at_ns > options.until_ns) {
+    return given + " is past --until " + ShortSeconds(options.until_ns) + ", where the run stops";
+  }
+  return "";
 }
 
 }  // namespace
@@ -487,7 +515,13 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
       "port log, the frames, and the recording as a shorter file. A recording that got no frame (--record-start "
       "after the end) is an error and leaves no file.\n\n"
       "Window keys (never passed to the program): Alt+Enter fullscreen, Alt+Pause pause and resume, "
+      "Alt+Right and Alt+Left (while paused) the next and the previous refresh, "
       "Ctrl+F5 screenshot, Ctrl+F6 start or stop a GIF recording, Ctrl+F11 slower, Ctrl+F12 faster.");
+
+  // Hidden: the build writes the manual pages with it (--manual-page vkr-intro), from the
+  // same rows and texts as --help.
+  std::string manual_command;
+  const CLI::Option* manual_page = app.add_option("--manual-page", manual_command)->group("");
 
   CommandLineResult result;
   const auto fail = [&result, &program](const std::string& message) {
@@ -496,6 +530,31 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     result.error = std::string(program.name) + ": " + message;
     return result;
   };
+  // --help and --version win over any other word given, bad or unknown; the first of them wins.
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help") {
+      result.run = false;
+      result.output = app.help();
+      return result;
+    }
+    if (word == "--version") {
+      result.run = false;
+      result.output = app.version() + "\n";
+      return result;
+    }
+  }
+  // A flag takes no value, an empty one ("--headless=") included, as an option takes no empty one.
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const size_t equals = word.find('=');
+    if (word.rfind("--", 0) != 0 || equals == std::string::npos) continue;
+    for (const OptionRow& row : rows) {
+      if (row.flag != nullptr && word.compare(0, equals, row.name) == 0 && row.name.size() == equals) {
+        return fail(row.name + " takes no value");
+      }
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -510,6 +569,17 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     return fail(DescribeParseError(app, e));
   }
 
+  if (manual_page->count() > 0) {
+    if (manual_command.empty()) return fail("--manual-page has no value; give the command's name");
+    ManualText manual{manual_command, VKR_VERSION, SourceDate(), app.get_description(), {}, app.get_footer()};
+    manual.options.push_back({"--help", "", "Print the help message and exit"});
+    manual.options.push_back({"--version", "", "Print the version and exit"});
+    for (const OptionRow& row : rows) manual.options.push_back({row.name, row.value_name ? row.value_name : "", row.help});
+    result.run = false;
+    result.output = ManualPage(manual);
+    return result;
+  }
+
   std::string error;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!GivenAtMostOnce(rows[i], *parsed[i], error)) return fail(error);
@@ -520,6 +590,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   if (options.headless && !options.present_log_path.empty()) {
     return fail("--present-log is for the window: a headless run presents nothing");
   }
+  if (const std::string problem = StartAtProblem(options); !problem.empty()) return fail(problem);
   return result;
 }
 
@@ -529,8 +600,8 @@ bool ParseHostOptions(int argc, char** argv, const ProgramInfo& program, HostOpt
   if (!result.output.empty()) {
     WriteStandardOutput(result.output.data(), result.output.size());
     FlushStandardOutput();
-    if (const int reason = StandardOutputError(); reason != 0) {
-      std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name, std::strerror(reason));
+    if (StandardOutputError() != 0) {
+      std::fprintf(stderr, "%s: %s\n", program.name, StandardOutputProblem().c_str());
       *status = kExitOutputFailed;
     }
   }

@@ -16,6 +16,8 @@ struct ScreenshotRequest {
   std::string path;
 };
 
+constexpr uint64_t kNoStartAt = UINT64_MAX;
+
 struct HostOptions {
   bool headless = false;
   std::vector<KeyEvent> key_events;      // --keys, in emulated time from the program's start
@@ -46,6 +48,7 @@ struct HostOptions {
   std::string capture_dir = "capture";   // --capture-dir: where Ctrl+F5 and Ctrl+F6 write
   bool pause_on_focus_loss = false;      // --pause-on-focus-loss
   std::string present_log_path;          // --present-log
+  uint64_t start_at_ns = kNoStartAt;     // --start-at: open paused on that moment
 };
 
 // The looks without --look: the window starts in crt, and so do view screenshots, which

@@ -32,12 +32,12 @@ std::string Seconds(uint64_t ns) {
 // Creates the --frames folder if missing (not its parents); false with the reason.
 bool MakeFramesFolder(const std::string& dir, std::string& error) {
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = "cannot create " + dir + ": " + std::strerror(errno);
+    error = "cannot create " + QuotedText(dir) + ": " + std::strerror(errno);
     return false;
   }
   struct stat status;
   if (stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    error = "cannot write into " + dir + ": " + std::strerror(errno != 0 && errno != EEXIST ? errno : ENOTDIR);
+    error = "cannot write into " + QuotedText(dir) + ": " + std::strerror(errno != 0 && errno != EEXIST ? errno : ENOTDIR);
     return false;
   }
   return true;
@@ -114,7 +114,7 @@ void RunOutputs::TakeDueShots(std::vector<ScreenshotRequest>& pending, bool view
   }
 }
 
-void RunOutputs::OnRefresh(const Frame& frame) {
+void RunOutputs::OnRefresh(const Frame& frame, bool to_recording) {
   last_frame_ = &frame;
   // The logs reach their files refresh by refresh: a full disk shows at the refresh it fills.
   if (port_log_.is_open() && !port_log_.Flush()) {
@@ -134,7 +134,7 @@ void RunOutputs::OnRefresh(const Frame& frame) {
   const uint64_t shown_until_ns = NextRefreshTimeNs();
   TakeDueShots(pending_screenshots_, false, shown_until_ns, frame);
   TakeDueShots(pending_view_screenshots_, true, shown_until_ns, frame);
-  if (recorder_ && !recorder_->AddFrame(frame, error)) {
+  if (recorder_ && to_recording && !recorder_->AddFrame(frame, error)) {
     recorder_->Abandon();
     recorder_.reset();
     Fail(error);
@@ -162,7 +162,7 @@ bool RunOutputs::Finish(const RunResult& result) {
           written = WriteScreenshot(request.path, *last_frame_, view) && written;
         } else {
           std::fprintf(stderr, "%s: no screenshot %s: the run ended before its first refresh\n", program_.name,
-                       request.path.c_str());
+                       QuotedText(request.path).c_str());
           written = false;
         }
       }
@@ -183,7 +183,7 @@ bool RunOutputs::FinishRecording(const RunResult& result) {
   if (!recorder_) return true;
   std::unique_ptr<Recorder> recorder = std::move(recorder_);
   // Each line names the file once, on one line whatever characters its name holds.
-  const std::string path = PrintableText(options_.record_path);
+  const std::string path = QuotedText(options_.record_path);
   if (!recorder->HasFrames()) {
     recorder->Abandon();
     if (options_.record_start_ns > 0) {

@@ -24,8 +24,9 @@ class RunOutputs {
 
   // Every refresh, and every read of port 60h. A write that fails stops the machine with
   // kExitOutputFailed after one line on stderr (or with the status of a signal that
-  // interrupted it).
-  void OnRefresh(const Frame& frame);
+  // interrupted it). A refresh `to_recording` false is left out of the recording (the window
+  // records from the moment it opens on).
+  void OnRefresh(const Frame& frame, bool to_recording = true);
   void OnKeyboardPortRead(uint64_t time_ns, uint8_t value);
 
   // However the run ended, completes what it wrote: the trace and port log as far as the

@@ -43,8 +43,8 @@ int OpeningFailedStatus(const ProgramInfo& program) {
 
 int RunStatus(const RunResult& result, bool outputs_written, const ProgramInfo& program, uint64_t limit_ns) {
   FlushStandardOutput();
-  if (const int reason = StandardOutputError(); reason != 0) {
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name, std::strerror(reason));
+  if (StandardOutputError() != 0) {
+    std::fprintf(stderr, "%s: %s\n", program.name, StandardOutputProblem().c_str());
     outputs_written = false;
   }
   if (result.end == RunEnd::kStopped) return result.status;

@@ -9,8 +9,8 @@ bool ParseSeconds(const std::string& text, uint64_t& nanoseconds) {
   const std::string whole = text.substr(0, point);
   const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
   if (whole.empty() && fraction.empty()) return false;
+  // Either side of the point may be empty, not both: ".5" and "5." read as 0.5 and 5.
   if (whole.size() > 9 || fraction.size() > 9) return false;  // up to 31 years, to the ns
-  if (point != std::string::npos && fraction.empty()) return false;
   const auto digits = [](const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
@@ -31,14 +31,16 @@ std::string SecondsText(uint64_t nanoseconds) {
 }
 
 bool ParseKeyScript(const std::string& script, std::vector<KeyEvent>& events, std::string& error) {
-  size_t start = 0;
-  while (start <= script.size()) {
+  // One comma may open or close the script, as when a script is put together item by item;
+  // an empty item between two events, or a script of nothing but a comma, is refused.
+  size_t start = !script.empty() && script.front() == ',' ? 1 : 0;
+  const size_t stop = script.size() > start && script.back() == ',' ? script.size() - 1 : script.size();
+  while (start <= stop) {
     size_t end = script.find(',', start);
-    if (end == std::string::npos) end = script.size();
+    if (end == std::string::npos || end > stop) end = stop;
     const std::string item = script.substr(start, end - start);
     start = end + 1;
     if (item.empty()) {
-      if (end == script.size() && !events.empty()) break;
       error = "empty key event in \"" + script + "\"";
       return false;
     }

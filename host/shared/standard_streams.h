@@ -4,8 +4,11 @@
 
 #include <cstddef>
 
+#include <string>
+
 // Opens /dev/null onto each of descriptors 0-2 that is closed, so that no output file
-// takes the place of standard output or error (and gets their lines).
+// takes the place of standard output or error (and gets their lines). A standard output
+// found closed stays an unwritable one: what is written to it is lost, with EBADF.
 void OpenMissingStandardStreams();
 
 // Standard output for the console echo and the window's capture lines. After the first
@@ -13,3 +16,6 @@ void OpenMissingStandardStreams();
 void WriteStandardOutput(const char* text, size_t size);
 void FlushStandardOutput();
 int StandardOutputError();
+// The line saying that standard output failed, why, and the start of the text that was
+// lost: "cannot write to standard output: it is closed; lost: \"Pralk and...\"".
+std::string StandardOutputProblem();

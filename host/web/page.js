@@ -9,7 +9,7 @@
   const script = document.currentScript;
   const program = script.dataset.program;
   const standalone = script.dataset.standalone === '1';  // the module is inside this file
-  let query = null;  // the address's parameters, read by each run
+  const query = new URLSearchParams(location.search);
   const element = (id) => document.getElementById(id);
   const screen = element('screen');
   const canvas = element('picture');
@@ -51,19 +51,23 @@
   // drawing them on the canvas, and what the canvas shows (picture: look, size, refresh).
   const stats = { refreshes: 0, busyMs: 0, drawMs: 0, lookMs: 0, startMs: 0, endMs: 0, picture: null };
   window.vkrPage = stats;
-  const picture = window.vkrPagePicture({ canvas, screen, wholePixels, lookButton: element('look'), requestFrame, stats });
+  // The look on show is kept in `query` too, so that Run again and Share keep it.
+  const picture = window.vkrPagePicture({ canvas, screen, wholePixels, lookButton: element('look'), query, requestFrame,
+                                          stats });
 
   function post(kind, flags, index) {
-    if (run && !run.over) run.queue.push((kind << 16) | (flags << 12) | index);
+    if (run && !run.over && moments.takesKeys()) run.queue.push((kind << 16) | (flags << 12) | index);
   }
 
   function setStatus(text) { statusLine.textContent = text; }
 
-  // loading (until the first picture), running or paused, while the run lasts.
+  // loading (until the first picture), running, seeking or paused at a moment, while the run lasts.
   function showRunState() {
     if (!run || run.over) return;
-    if (!run.drawn) setStatus(run.loading);
-    else setStatus(paused || document.hidden ? 'paused' : 'running');
+    const seeking = moments.seekingText();
+    if (seeking) setStatus(seeking);
+    else if (!run.drawn) setStatus(run.loading);
+    else setStatus(paused || document.hidden ? `paused at ${moments.momentText()} s` : 'running');
   }
 
   // ---- Animation frames: the only times the program runs.
@@ -94,8 +98,9 @@
   function hooksFor(current) {
     const live = () => run === current && !current.over;
     return {
+      ...moments.hooksFor(current),
       defineKey(index, code) { keyIndex.set(code, index); },
-      query(name) { return query.getAll(name); },
+      query(name) { return name === 'keys' ? moments.keyScript() : query.getAll(name); },
       takeEvent() { return current.queue.length > 0 ? current.queue.shift() : -1; },
       // A refresh's indexed pixels and DAC, in the module's memory: copied out at once.
       present(pixels, dac, width, height, number) {
@@ -137,6 +142,7 @@
         if (current.traceCut > 0) trace += `(the trace is cut here: ${current.traceCut} more refreshes)\n`;
         traceText.textContent = trace;
         setStatus(exited ? `exit ${status}` : 'stopped');
+        moments.ended();
       },
       failed(message) { if (live()) fail(message); },
     };
@@ -174,11 +180,11 @@
     return wasmModule;
   }
 
-  function start() {
+  // A new run from power-on: playing, or heading for `stop` (page_moments.js) to wait there.
+  function start(stop = null) {
     const current = { queue: [], traceLines: [], traceCut: 0, waiter: null, drawn: false, over: false,
                       loading: 'loading' };
     run = current;
-    query = new URLSearchParams(location.search);  // the look on show is kept there
     heldCodes.clear();
     releasePointers();
     paused = false;
@@ -187,6 +193,7 @@
     consoleText.textContent = '';
     traceText.textContent = '';
     traceText.hidden = true;
+    moments.started(current, stop);
     Object.assign(stats, { refreshes: 0, busyMs: 0, drawMs: 0, lookMs: 0, startMs: performance.now(), endMs: 0 });
     showRunState();
     if (!standalone && location.protocol === 'file:') {
@@ -213,12 +220,16 @@
     (standalone ? lookLoaded : Promise.resolve()).then(() => createProgram(settings)).catch(failed);
   }
 
-  // ---- Pause: emulated time stops until resumed.
-  function togglePause() {
-    paused = !paused;
+  // ---- Pause: emulated time stops until resumed (while seeking: the seek stops where it is).
+  function setPaused(on) {
+    paused = on;
+    if (paused) clockStopped = true;
     pauseButton.textContent = paused ? 'Resume' : 'Pause';
     showRunState();
     if (!paused) requestFrame();
+  }
+  function togglePause() {
+    if (!moments.pauseToggled(!paused)) setPaused(!paused);
   }
   pauseButton.addEventListener('click', togglePause);
 
@@ -244,7 +255,7 @@
       return;
     }
     const index = keyIndex.get(event.code);
-    if (index === undefined) return;
+    if (index === undefined || moments.controlKeeps(event)) return;
     const browserKeeps = event.metaKey || BROWSER_KEYS.has(event.code) ||
                          (event.ctrlKey && event.code.startsWith('Key'));
     if (!browserKeeps) event.preventDefault();
@@ -375,7 +386,6 @@
   element('fullscreen').addEventListener('click', toggleFullscreen);
   canvas.addEventListener('dblclick', toggleFullscreen);
 
-
   // ---- Screenshot: the view's picture of the refresh on show at 1600x1200, in the look on
   // show, as --view-screenshot draws it (page_picture.js).
   element('screenshot').addEventListener('click', () => {
@@ -384,14 +394,27 @@
     shot.canvas.toBlob((blob) => {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = `${program}-${String(shot.refresh).padStart(6, '0')}.png`;
+      link.download = `${program}-${moments.momentText()}s.png`;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     }, 'image/png');
   });
 
-  // Any time: a new machine; the run before it is never woken again.
-  element('run-again').addEventListener('click', start);
+  // The moments: a moment in the link, step and seek, share, record (page_moments.js).
+  const moments = window.vkrMoments({
+    program, query, canvas, traceText,
+    start, setPaused, showRunState, fail,
+    wake: requestFrame,
+    run: () => run,
+    paused: () => paused,
+    traceLines: () => run.traceLines,
+  });
 
-  start();
+  // Any time: a new machine at 0, playing; the run before it is never woken again.
+  element('run-again').addEventListener('click', () => {
+    moments.forgetLiveKeys();
+    start();
+  });
+
+  moments.open();
 })();

@@ -6,7 +6,7 @@
 // any time, so the picture is drawn again on a resize or another look, also while paused.
 // The canvas is drawn only inside animation frames (draw, from the page's frame callback).
 'use strict';
-window.vkrPagePicture = ({ canvas, screen, wholePixels, lookButton, requestFrame, stats }) => {
+window.vkrPagePicture = ({ canvas, screen, wholePixels, lookButton, query, requestFrame, stats }) => {
   const LOOKS = ['crt', 'sharp'];  // the look module's numbers for them
   const CANVAS = 0, SHOT = 1;      // its pictures, each with the tables for its own size
   // The page's Screenshot: the view's picture at 1600x1200, as --view-screenshot draws it.
@@ -25,8 +25,12 @@ window.vkrPagePicture = ({ canvas, screen, wholePixels, lookButton, requestFrame
   function load() {
     if (loading === null) {
       loading = (async () => {
+        // The C library's maths that the module takes from the browser (JS_MATH), with C's
+        // rounding (halves away from zero).
+        const math = { JS_exp: Math.exp, JS_fabs: Math.abs, JS_pow: Math.pow,
+                       JS_round: (x) => Math.sign(x) * Math.round(Math.abs(x)) };
         const imports = {
-          env: { emscripten_notify_memory_growth() {} },
+          env: { emscripten_notify_memory_growth() {}, ...math },
           wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`look.wasm stopped with ${code}`); } },
         };
         let bytes;
@@ -135,8 +139,8 @@ window.vkrPagePicture = ({ canvas, screen, wholePixels, lookButton, requestFrame
   });
   window.addEventListener('resize', layout);
 
-  // ---- Look: the button names the look on show; a toggle keeps it in the address, so that
-  // a reload or Run again starts with it.
+  // ---- Look: the button names the look on show; a toggle keeps it in the address and in the
+  // page's parameters (`query`), so that a reload, Run again and a shared link start with it.
   function showLook(name) {
     look = name;
     lookButton.textContent = `Look: ${look}`;
@@ -144,6 +148,7 @@ window.vkrPagePicture = ({ canvas, screen, wholePixels, lookButton, requestFrame
   }
   lookButton.addEventListener('click', () => {
     showLook(LOOKS[(LOOKS.indexOf(look) + 1) % LOOKS.length]);
+    query.set('look', look);
     const kept = location.search.slice(1).split('&')
       .filter((part) => part !== '' && new URLSearchParams(part).keys().next().value !== 'look');
     history.replaceState(history.state, '', `${location.pathname}?${[...kept, `look=${look}`].join('&')}${location.hash}`);

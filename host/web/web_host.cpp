@@ -22,6 +22,7 @@
 #include "host/shared/wall_clock_pacer.h"
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
+#include "host/web/web_moments.h"
 #include "pc/model/machine.h"
 
 // The page's side (page.js), reached through Module.webPage.
@@ -93,7 +94,11 @@ std::vector<std::string> QueryFromPage(const char* name) {
 
 class WebHost final : public MachineHost {
  public:
-  explicit WebHost(const PageOptions& options) : options_(options) {}
+  explicit WebHost(const PageOptions& options) : options_(options), moments_(options.key_events.size()) {
+    keyboard_.OnScheduled(
+        [](const KeyEvent& event, void* moments) { static_cast<PageMoments*>(moments)->KeyScheduled(event); },
+        &moments_);
+  }
 
   // Everything the program does happens inside animation frames, from the first on.
   void Start() {
@@ -104,17 +109,25 @@ class WebHost final : public MachineHost {
   void OnRefresh(const Frame& frame) override {
     last_frame_ = &frame;
     if (options_.trace) WebTraceLine(TraceLine(frame).c_str());
-    if (!options_.unpaced) {
-      while (pacer_.WaitNs(frame.time_ns, frame_time_ns_) > 0) {
+    const bool paced = !options_.unpaced && !moments_.Hurrying();
+    if (paced) {
+      while (!moments_.Hurrying() && pacer_.WaitNs(frame.time_ns, frame_time_ns_) > 0) {
         if (have_newest_) Show(g_newest);
-        WaitForFrame(frame.time_ns);
+        WaitForFrame(frame.time_ns, &frame);
       }
+    }
+    if (paced || moments_.StopsAt(frame)) {
       CopyPicture(frame, g_newest);
       have_newest_ = true;
     }
-    if (emscripten_get_now() - frame_start_ms_ >= kFrameBudgetMs) {
+    // A moment reached: the run waits on it until the page asks for more.
+    while (moments_.StopsAt(frame)) {
       Show(frame);
-      WaitForFrame(frame.time_ns);
+      WaitForFrame(frame.time_ns, &frame, true);
+    }
+    if (emscripten_get_now() - frame_start_ms_ >= kFrameBudgetMs) {
+      if (!moments_.Hurrying()) Show(frame);
+      WaitForFrame(frame.time_ns, &frame);
     }
     TakePageEvents(frame.time_ns);
     WebRefreshed(static_cast<double>(frame.number), busy_ms_ + (emscripten_get_now() - resumed_ms_), draw_ms_);
@@ -125,6 +138,7 @@ class WebHost final : public MachineHost {
   // The picture the program left, when the run has ended (still inside the frame it ended in).
   void ShowLastFrame() {
     if (last_frame_ != nullptr) Show(*last_frame_);
+    moments_.TellWaiting(last_frame_, shown_number_, shown_time_ns_, false);
     busy_ms_ += emscripten_get_now() - resumed_ms_;
     if (last_frame_ != nullptr) WebRefreshed(static_cast<double>(last_frame_->number), busy_ms_, draw_ms_);
   }
@@ -133,9 +147,11 @@ class WebHost final : public MachineHost {
   // Gives the main thread back until the next animation frame that runs the program. When
   // emulated time stood still meanwhile, it goes on from `emulated_ns` at that frame, with no
   // burst to catch up.
-  void WaitForFrame(uint64_t emulated_ns) {
+  void WaitForFrame(uint64_t emulated_ns, const Frame* at = nullptr, bool stopped = false) {
     busy_ms_ += emscripten_get_now() - resumed_ms_;
+    moments_.TellWaiting(at, shown_number_, shown_time_ns_, stopped);
     WebWaitForFrame();
+    moments_.ReadStop();
     resumed_ms_ = emscripten_get_now();
     frame_start_ms_ = resumed_ms_;
     frame_time_ns_ = static_cast<uint64_t>(WebFrameTimeMs() * 1e6);
@@ -152,6 +168,8 @@ class WebHost final : public MachineHost {
   // program waiting for a key, or the same refresh again) is not handed over again.
   void Show(const Frame& frame) {
     const double start_ms = emscripten_get_now();
+    shown_number_ = static_cast<int64_t>(frame.number);
+    shown_time_ns_ = frame.time_ns;
     if (SamePicture(frame, g_shown)) {
       draw_ms_ += emscripten_get_now() - start_ms;
       return;
@@ -164,6 +182,9 @@ class WebHost final : public MachineHost {
   const PageOptions& options_;
   WallClockPacer pacer_;
   WebKeyboard keyboard_;
+  PageMoments moments_;
+  int64_t shown_number_ = -1;  // the refresh on the canvas
+  uint64_t shown_time_ns_ = 0;
   const Frame* last_frame_ = nullptr;
   bool have_newest_ = false;
   uint64_t frame_time_ns_ = 0;  // the current animation frame's time

@@ -40,7 +40,7 @@ void WebKeyboard::Press(int slot, Key key, uint64_t time_ns) {
   if (pressed_[slot] != Key::kNone) return;
   pressed_[slot] = key;
   pressed_at_ns_[slot] = time_ns;
-  ScheduleKeyEvent({time_ns, key, true});
+  Schedule({time_ns, key, true});
 }
 
 // A press and release handed over at the same refresh would come at one emulated instant,
@@ -50,5 +50,9 @@ void WebKeyboard::Release(int slot, uint64_t time_ns) {
   if (key == Key::kNone) return;
   pressed_[slot] = Key::kNone;
   if (time_ns <= pressed_at_ns_[slot]) time_ns = pressed_at_ns_[slot] + kTapHoldNs;
-  ScheduleKeyEvent({time_ns, key, false});
+  Schedule({time_ns, key, false});
+}
+
+void WebKeyboard::Schedule(const KeyEvent& event) {
+  if (ScheduleKeyEvent(event) && listener_ != nullptr) listener_(event, listener_context_);
 }

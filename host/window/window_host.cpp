@@ -1,6 +1,6 @@
 // The window host: the emulated display in an SDL window, the real keyboard, and emulated
 // time held to the wall clock; the window's own keys for screenshots, GIF recordings,
-// pause and machine speed.
+// pause, steps between refreshes and machine speed.
 #include "host/window/window_host.h"
 
 #include <SDL_events.h>
@@ -16,6 +16,7 @@
 #include "host/capture/recording.h"
 #include "host/shared/console_echo.h"
 #include "host/shared/exit_status.h"
+#include "host/shared/printable_text.h"
 #include "host/files_and_signals/output_file.h"
 #include "host/run/run_outputs.h"
 #include "host/run/run_steps.h"
@@ -28,6 +29,7 @@
 #include "host/window/window_keyboard.h"
 #include "host/shared/wall_clock_pacer.h"
 #include "host/window/present_schedule.h"
+#include "host/window/run_moments.h"
 #include "host/window/window_title.h"
 #include "pc/model/machine_time.h"
 
@@ -40,6 +42,10 @@ constexpr int kPausedPollMs = 10;
 // A vsync'd present that returns this many times in a row well before its display frame
 // does not wait for the display.
 constexpr int kEarlyPresentsForNoVsync = 3;
+
+// On its way to a moment the host looks at the window's events and the title every this
+// many refreshes (about 0.9 s of emulated time, some milliseconds of the host's).
+constexpr uint64_t kOnTheWayPollRefreshes = 64;
 
 uint64_t WallClockNs() {
   return static_cast<uint64_t>(
@@ -64,14 +70,38 @@ class WindowMachineHost final : public MachineHost {
         captures_(options.capture_dir, program.name),
         title_(program.name),
         schedule_(display.RefreshRate(), display.OpenedPresentNs()),
+        moments_(options.start_at_ns),
         speed_percent_(options.speed_percent) {}
+
+  // Before each pass from power-on, the first and every rebuild.
+  void BeginPass() {
+    moments_.BeginPass();
+    speed_percent_ = options_.speed_percent;
+    title_.SetRebuilding(moments_.OnTheWay());
+    UpdateTitle();
+  }
 
   void StartPacing() { pacer_.Anchor(MachineTimeNs(), WallClockNs()); }
 
+  // Whether the pass that ended was stopped to rebuild a moment (Alt+Left).
+  bool TakeRebuild() { return moments_.TakeRebuild(); }
+  // Whether the run ended before the --start-at moment.
+  bool MissedStart() const { return moments_.MissedStart(); }
+
   void OnRefresh(const Frame& frame) override {
-    // Waiting here also keeps a program that busy-polls a port from spinning a host core.
-    const uint64_t wait_ns = pacer_.WaitNs(frame.time_ns, WallClockNs());
-    if (wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
+    const RunMoments::Place place = moments_.AtRefresh(frame.number, NextRefreshTimeNs());
+    GiveInputsAgain(frame.number);
+    if (place == RunMoments::Place::kOnTheWay) {
+      GoOn(frame);
+      return;
+    }
+    if (place == RunMoments::Place::kArrived) {
+      Arrive();
+    } else {
+      // Waiting here also keeps a program that busy-polls a port from spinning a host core.
+      const uint64_t wait_ns = pacer_.WaitNs(frame.time_ns, WallClockNs());
+      if (wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
+    }
     HandleEvents(frame);
     StopOnPendingSignal(program_);
     if (IsPaused()) StayPaused(frame);
@@ -80,9 +110,15 @@ class WindowMachineHost final : public MachineHost {
     UpdateTitle();
   }
 
-  void OnConsoleOutput(uint8_t character) override { EchoConsoleByte(character); }
+  // A rebuilt pass says again what the run said before: the run's console output and port
+  // log hold it once.
+  void OnConsoleOutput(uint8_t character) override {
+    if (moments_.NewConsoleByte()) EchoConsoleByte(character);
+  }
 
-  void OnKeyboardPortRead(uint64_t time_ns, uint8_t value) override { outputs_.OnKeyboardPortRead(time_ns, value); }
+  void OnKeyboardPortRead(uint64_t time_ns, uint8_t value) override {
+    if (moments_.NewPortRead()) outputs_.OnKeyboardPortRead(time_ns, value);
+  }
 
   // The end of the run, however it came: a GIF started with Ctrl+F6 is kept.
   void EndGifRecording(uint64_t end_ns) {
@@ -101,7 +137,8 @@ class WindowMachineHost final : public MachineHost {
   void Dispatch(const SDL_Event& event, const Frame& frame) {
     switch (event.type) {
       case SDL_KEYDOWN:
-        Act(keyboard_.OnKeyDown(event.key, frame.time_ns, !IsPaused()), frame);
+        // Where the run replays what it was given, the program takes no new keys.
+        Act(keyboard_.OnKeyDown(event.key, frame.time_ns, !IsPaused() && moments_.Live()), frame);
         break;
       case SDL_KEYUP:
         keyboard_.OnKeyUp(event.key, frame.time_ns);
@@ -115,6 +152,52 @@ class WindowMachineHost final : public MachineHost {
       default:
         break;
     }
+    KeepKeys();
+  }
+
+  // The keys just scheduled join the run's inputs, to be given again by a rebuild.
+  void KeepKeys() {
+    for (const KeyEvent& key : keyboard_.TakeScheduled()) moments_.AddKey(key);
+  }
+
+  void GiveInputsAgain(uint64_t refresh) {
+    for (const HostInput& input : moments_.InputsAt(refresh)) {
+      if (input.is_key) {
+        ScheduleKeyEvent(input.key);
+      } else {
+        speed_percent_ = input.speed_percent;
+        SetMachineSpeedPercent(speed_percent_);
+      }
+    }
+  }
+
+  // A refresh before the moment the pass goes to: the outputs take it (the first time), the
+  // window shows nothing. Closing the window and its changes are seen; the keys wait in their
+  // order for the moment (a second Alt+Left steps back again from there).
+  void GoOn(const Frame& frame) {
+    if (moments_.NewRefresh(frame.number)) outputs_.OnRefresh(frame, false);
+    StopOnPendingSignal(program_);
+    if (frame.number % kOnTheWayPollRefreshes != 0) return;
+    SDL_PumpEvents();
+    SDL_Event event;
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) StopForClosedWindow();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+      HandleWindowEvent(event.window, frame.time_ns);
+    }
+    SDL_FlushEvents(SDL_TEXTEDITING, SDL_LASTEVENT);  // what the host does not read: text, the mouse
+    KeepKeys();
+    if (WindowWasLost()) StopForClosedWindow(XServerWasLost() ? "the X server went away" : "window closed");
+    UpdateTitle();
+  }
+
+  // The moment a pass went to: the window shows it paused, with its time in the title (the
+  // --start-at moment itself, or after a rebuild the refresh's).
+  void Arrive() {
+    paused_by_key_ = true;
+    title_.SetRebuilding(false);
+    title_.SetPaused(true);
+    moment_due_ = true;
+    moment_ns_ = rebuilt_ ? kRefreshTime : options_.start_at_ns;
   }
 
   void HandleWindowEvent(const SDL_WindowEvent& event, uint64_t time_ns) {
@@ -164,9 +247,43 @@ class WindowMachineHost final : public MachineHost {
       case HostAction::kTogglePause:
         paused_by_key_ = !paused_by_key_;
         title_.SetPaused(IsPaused());
+        if (!paused_by_key_) {
+          title_.ClearMoment();
+          step_ = false;
+        }
         title_.Note(paused_by_key_ ? "paused" : "resumed", WallClockNs());
         break;
+      case HostAction::kStepForward:
+        if (IsPaused()) step_ = true;
+        break;
+      case HostAction::kStepBack:
+        if (IsPaused()) StepBack(frame);
+        break;
     }
+  }
+
+  // Rebuilds the run from power-on up to the refresh before the one on show: this pass ends
+  // here, and RunWindow starts the next.
+  void StepBack(const Frame& frame) {
+    if (gif_ || !options_.record_path.empty()) {  // a recording cannot go back in time
+      title_.Note("no step back while recording", WallClockNs());
+      return;
+    }
+    if (frame.number == 0) {
+      title_.Note("no refresh before this one", WallClockNs());
+      return;
+    }
+    // The keys held now are released where the run leaves off, so that the rebuilt run comes
+    // back to this refresh as it was, and goes on from it with no key held.
+    if (moments_.Live()) {
+      keyboard_.ReleaseAll(frame.time_ns);
+      KeepKeys();
+    }
+    moments_.StepBack(frame.number);
+    rebuilt_ = true;
+    title_.SetRebuilding(true);
+    UpdateTitle();
+    StopMachine(kExitWindowClosed);  // the status is not the run's: a rebuild follows
   }
 
   void SetPausedForFocus(bool paused) {
@@ -181,6 +298,12 @@ class WindowMachineHost final : public MachineHost {
   // window, the window can be destroyed before the X server takes in the wake-up, whose
   // BadWindow error then meets Xlib's default handler in SDL_Quit: exit status 1.
   void StayPaused(const Frame& frame) {
+    if (moment_due_) {  // a moment gone to or stepped to: drawn even if the picture is the same
+      title_.SetMoment(moment_ns_ == kRefreshTime ? frame.time_ns : moment_ns_);
+      moment_due_ = false;
+      moment_ns_ = kRefreshTime;
+      display_.Invalidate();
+    }
     while (IsPaused()) {
       bool presented = false;
       Show(frame, &presented);  // the refresh the pause began at, and again when the window needs it
@@ -188,6 +311,11 @@ class WindowMachineHost final : public MachineHost {
       UpdateTitle();
       HandleEvents(frame);
       StopOnPendingSignal(program_);
+      if (step_) {  // one refresh on, and the next is shown paused
+        step_ = false;
+        moment_due_ = true;
+        break;
+      }
       if (IsPaused()) std::this_thread::sleep_for(std::chrono::milliseconds(kPausedPollMs));
     }
     // The time spent paused is no debt of the emulation.
@@ -203,7 +331,7 @@ class WindowMachineHost final : public MachineHost {
       title_.Note("screenshot failed", WallClockNs());
       return;
     }
-    Announce("screenshot", names.paths[0], " (and " + names.paths[1] + ")");
+    Announce("screenshot", names.paths[0], " (and " + QuotedText(names.paths[1]) + ")");
   }
 
   void StartGifRecording() {
@@ -251,7 +379,7 @@ class WindowMachineHost final : public MachineHost {
 
   // A capture file in one line on standard output, and for a moment in the title.
   void Announce(const std::string& what, const std::string& path, const std::string& more = "") {
-    const std::string line = std::string(program_.name) + ": " + what + " " + path + more + "\n";
+    const std::string line = std::string(program_.name) + ": " + what + " " + QuotedText(path) + more + "\n";
     WriteStandardOutput(line.data(), line.size());
     FlushStandardOutput();
     title_.Note(what + " " + BaseName(path), WallClockNs());
@@ -263,10 +391,15 @@ class WindowMachineHost final : public MachineHost {
   }
 
   void ChangeSpeed(bool faster) {
+    if (!moments_.Live()) {  // the run replays what it was given up to the furthest refresh
+      title_.Note("replaying: speed stays " + std::to_string(speed_percent_) + "%", WallClockNs());
+      return;
+    }
     const uint32_t next = NextSpeedPercent(speed_percent_, faster);
     if (next != speed_percent_) {
       speed_percent_ = next;
       SetMachineSpeedPercent(speed_percent_);
+      moments_.AddSpeed(speed_percent_);
     }
     const bool at_end = NextSpeedPercent(speed_percent_, faster) == speed_percent_;
     title_.Note("speed " + std::to_string(speed_percent_) + "%" + (at_end ? (faster ? " (fastest)" : " (slowest)") : ""),
@@ -283,7 +416,7 @@ class WindowMachineHost final : public MachineHost {
       title_.SetRecording(false);
       FailGifRecording(error);
     }
-    outputs_.OnRefresh(frame);
+    if (moments_.NewRefresh(frame.number)) outputs_.OnRefresh(frame);
   }
 
   void Show(const Frame& frame, bool* presented = nullptr) {
@@ -363,6 +496,12 @@ class WindowMachineHost final : public MachineHost {
   WallClockPacer pacer_;
   PresentSchedule schedule_;
   int early_presents_ = 0;
+  RunMoments moments_;
+  static constexpr uint64_t kRefreshTime = UINT64_MAX;
+  bool moment_due_ = false;            // the next pause shows its moment in the title:
+  uint64_t moment_ns_ = kRefreshTime;  // --start-at's, or the refresh's own time
+  bool rebuilt_ = false;               // a pass was rebuilt from power-on
+  bool step_ = false;                  // Alt+Right while paused
   uint32_t speed_percent_;
   bool paused_by_key_ = false;
   bool paused_for_focus_ = false;
@@ -388,11 +527,23 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
   if (options.until_ns < run_config.time_limit_ns) run_config.time_limit_ns = options.until_ns;
 
   WindowMachineHost host(options, program, display, outputs, present_log);
-  PowerOn(run_config, &host);
-  if (!ScheduleKeyScript(options, program)) return kExitUsage;
-  host.StartPacing();
-  const RunResult result = RunProgram(program.main);
+  // A moment rebuilt (Alt+Left) ends a pass; the next powers on again, as the program's
+  // fresh image, with the same options and key script.
+  RunResult result;
+  for (bool first_pass = true;; first_pass = false) {
+    if (!first_pass && program.reset_variables != nullptr) program.reset_variables();
+    host.BeginPass();
+    PowerOn(run_config, &host);
+    if (!ScheduleKeyScript(options, program)) return kExitUsage;
+    host.StartPacing();
+    result = RunProgram(program.main);
+    if (!host.TakeRebuild()) break;
+  }
   display.Close();  // at once: the program has ended
+  if (result.end == RunEnd::kExited && host.MissedStart()) {
+    std::fprintf(stderr, "%s: the program ended at %.3f s, before --start-at %.3f s\n", program.name,
+                 static_cast<double>(result.time_ns) / 1e9, static_cast<double>(options.start_at_ns) / 1e9);
+  }
   host.EndGifRecording(result.time_ns);
   bool written = outputs.Finish(result);
   if (present_log.is_open() && !present_log.Commit()) {

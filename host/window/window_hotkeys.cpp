@@ -17,6 +17,8 @@ constexpr Chord kChords[] = {
     {SDL_SCANCODE_F11, KMOD_CTRL, HostAction::kSlower},
     {SDL_SCANCODE_F12, KMOD_CTRL, HostAction::kFaster},
     {SDL_SCANCODE_PAUSE, KMOD_ALT, HostAction::kTogglePause},
+    {SDL_SCANCODE_RIGHT, KMOD_ALT, HostAction::kStepForward},
+    {SDL_SCANCODE_LEFT, KMOD_ALT, HostAction::kStepBack},
 };
 
 // The modifier groups that make a chord; either key of a group will do.
@@ -40,6 +42,8 @@ const char* HostActionName(HostAction action) {
     case HostAction::kSlower: return "slower";
     case HostAction::kFaster: return "faster";
     case HostAction::kTogglePause: return "pause";
+    case HostAction::kStepForward: return "step forward";
+    case HostAction::kStepBack: return "step back";
   }
   return "?";
 }

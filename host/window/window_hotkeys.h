@@ -15,6 +15,8 @@ enum class HostAction {
   kSlower,            // Ctrl+F11
   kFaster,            // Ctrl+F12
   kTogglePause,       // Alt+Pause
+  kStepForward,       // Alt+Right: while paused, the next refresh
+  kStepBack,          // Alt+Left: while paused, the refresh before, rebuilt from power-on
 };
 
 const char* HostActionName(HostAction action);

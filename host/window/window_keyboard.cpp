@@ -37,7 +37,7 @@ HostAction WindowKeyboard::OnKeyDown(const SDL_KeyboardEvent& event, uint64_t ti
   if (ctrl && (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK)) key = Key::kCtrlBreak;
   if (key == Key::kNone) return HostAction::kNone;
   pressed_[scancode] = key;
-  ScheduleKeyEvent({time_ns, key, true});
+  Schedule({time_ns, key, true});
   return HostAction::kNone;
 }
 
@@ -57,5 +57,16 @@ void WindowKeyboard::Release(SDL_Scancode scancode, uint64_t time_ns) {
   const Key key = pressed_[scancode];
   if (key == Key::kNone) return;
   pressed_[scancode] = Key::kNone;
-  ScheduleKeyEvent({time_ns, key, false});
+  Schedule({time_ns, key, false});
+}
+
+void WindowKeyboard::Schedule(const KeyEvent& event) {
+  ScheduleKeyEvent(event);
+  scheduled_.push_back(event);
+}
+
+std::vector<KeyEvent> WindowKeyboard::TakeScheduled() {
+  std::vector<KeyEvent> taken;
+  taken.swap(scheduled_);
+  return taken;
 }

@@ -4,6 +4,7 @@
 #include <SDL_events.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "host/window/window_hotkeys.h"
 #include "pc/model/keyboard.h"
@@ -17,11 +18,16 @@ class WindowKeyboard {
   void OnKeyUp(const SDL_KeyboardEvent& event, uint64_t time_ns);
   // Releases every key this window pressed (focus lost: their releases go elsewhere).
   void ReleaseAll(uint64_t time_ns);
+  // The emulated key events scheduled since the last call, in their order (a run rebuilt
+  // from power-on is given them again).
+  std::vector<KeyEvent> TakeScheduled();
 
  private:
   void Release(SDL_Scancode scancode, uint64_t time_ns);
+  void Schedule(const KeyEvent& event);
 
   // The emulated key each held real key pressed: releases match presses, and a real key
   // whose press never reached the emulated keyboard has no release either.
   Key pressed_[SDL_NUM_SCANCODES] = {};
+  std::vector<KeyEvent> scheduled_;
 };

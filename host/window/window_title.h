@@ -16,15 +16,25 @@ class WindowTitle {
   void Note(const std::string& text, uint64_t now_ns);
   void SetPaused(bool paused) { paused_ = paused; }
   void SetRecording(bool recording) { recording_ = recording; }
+  // The emulated moment on show while paused (--start-at, a step), or none.
+  void SetMoment(uint64_t moment_ns) { moment_ns_ = moment_ns; }
+  void ClearMoment() { moment_ns_ = kNoMoment; }
+  // A moment is being rebuilt from power-on, without a window.
+  void SetRebuilding(bool rebuilding) { rebuilding_ = rebuilding; }
 
-  // The title at `now_ns`: the note while it lasts, else "NAME", "NAME - paused",
-  // "NAME - recording" or "NAME - paused, recording".
+  // The title at `now_ns`: the note while it lasts, else "NAME", "NAME - paused" (with a
+  // moment "NAME - paused at 5.000 s"), "NAME - recording", "NAME - paused, recording" or
+  // "NAME - rebuilding".
   std::string Text(uint64_t now_ns) const;
 
  private:
+  static constexpr uint64_t kNoMoment = UINT64_MAX;
+
   std::string name_;
   std::string note_;
   uint64_t note_end_ns_ = 0;
+  uint64_t moment_ns_ = kNoMoment;
   bool paused_ = false;
   bool recording_ = false;
+  bool rebuilding_ = false;
 };

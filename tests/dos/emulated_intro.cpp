@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "host/capture/capture.h"
+#include "host/program_variables/program_variables.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
 #include "pc/model/memory.h"
-#include "tests/support/program_variables.h"
 #include "tests/support/test_machine.h"
 
 namespace {

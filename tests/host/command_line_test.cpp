@@ -45,7 +45,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
        {"--headless", "--keys", "--until", "--trace", "--port-log", "--frames", "--screenshot", "--record",
         "--view-screenshot", "--view-size", "--look",
         "--record-start", "--gif-scale", "--memory", "--rom-font", "--machine", "--cycles", "--video-bus", "--speed", "--integer-scaling", "--fullscreen",
-        "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--present-log", "--version"}) {
+        "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--start-at", "--present-log", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(result.out.find(std::string("  ") + option + " "), std::string::npos);
   }
@@ -62,6 +62,31 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
     EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
   }
   EXPECT_NE(result.out.find(std::string("the default is ") + kDefaultMachine.name), std::string::npos);
+}
+
+// Help and version win over any other word, bad or unknown, wherever they stand; the first
+// of the two wins.
+TEST(CommandLine, HelpAndVersionWinOverEverythingElseAndTheFirstOfThemWins) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* output_start;
+  } cases[] = {
+      {{"--help", "--headless=1"}, "Plays intro"},
+      {{"--headless=1", "--help"}, "Plays intro"},
+      {{"--no-such-option", "--version"}, "intro "},
+      {{"--speed", "abc", "--help"}, "Plays intro"},
+      {{"--until", "5", "stray", "--version", "--help"}, "intro "},
+      {{"--help", "--version"}, "Plays intro"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    HostOptions options;
+    const CommandLineResult result = Parse(c.arguments, options);
+    EXPECT_FALSE(result.run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.output.rfind(c.output_start, 0), 0u) << result.output.substr(0, 40);
+  }
 }
 
 TEST(CommandLine, VersionNamesTheProgram) {
@@ -88,6 +113,9 @@ TEST(CommandLine, NumbersAreDecimal) {
       {{"--until", "010"}, [](const HostOptions& o) { return o.until_ns; }, 10000000000ULL},
       {{"--until", "0"}, [](const HostOptions& o) { return o.until_ns; }, 0},
       {{"--until=0.5"}, [](const HostOptions& o) { return o.until_ns; }, 500000000ULL},
+      // Either side of the point may be left out.
+      {{"--until", ".5"}, [](const HostOptions& o) { return o.until_ns; }, 500000000ULL},
+      {{"--until", "5."}, [](const HostOptions& o) { return o.until_ns; }, 5000000000ULL},
       {{"--record-start", "02.5", "--record", "a.mp4"}, [](const HostOptions& o) { return o.record_start_ns; },
        2500000000ULL},
       {{"--screenshot", "07:a.png", "--screenshot", "1:b:c.png"},
@@ -95,6 +123,10 @@ TEST(CommandLine, NumbersAreDecimal) {
                                              ? o.screenshots[0].time_ns : 0; },
        7000000000ULL},
       {{"--keys", "010:down:a"}, [](const HostOptions& o) { return o.key_events.at(0).time_ns; }, 10000000000ULL},
+      {{"--start-at", "05"}, [](const HostOptions& o) { return o.start_at_ns; }, 5000000000ULL},
+      {{"--start-at", "0"}, [](const HostOptions& o) { return o.start_at_ns; }, 0},
+      {{"--start-at", "5", "--until", "5"}, [](const HostOptions& o) { return o.start_at_ns; }, 5000000000ULL},
+      {{}, [](const HostOptions& o) { return o.start_at_ns; }, kNoStartAt},
       // 2048 taps are 4096 events: just what the keyboard can queue.
       {{"--keys", Taps(2048)}, [](const HostOptions& o) { return o.key_events.size(); }, 4096},
       {{"--headless", "--headless"}, [](const HostOptions& o) { return o.headless; }, 1},
@@ -155,9 +187,17 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--until", "soon"}, {"--until \"soon\"", "seconds"}},
       {{"--until", "-1"}, {"--until \"-1\""}},
       {{"--until", "1e3"}, {"--until \"1e3\""}},
-      {{"--until", "1."}, {"--until \"1.\""}},
       {{"--until", "9999999999"}, {"--until \"9999999999\"", "9 digits"}},
       {{"--record-start", "x", "--record", "a.gif"}, {"--record-start \"x\""}},
+      {{"--start-at", "-1"}, {"--start-at \"-1\"", "not a number of seconds"}},
+      {{"--start-at", "abc"}, {"--start-at \"abc\"", "SECONDS"}},
+      {{"--start-at", "1e9"}, {"--start-at \"1e9\""}},
+      {{"--start-at", "5s"}, {"--start-at \"5s\""}},
+      {{"--start-at", ""}, {"--start-at has no value"}},
+      {{"--start-at", "5", "--start-at", "6"}, {"--start-at is given 2 times"}},
+      {{"--start-at", "5.5", "--until", "5"}, {"--start-at 5.5 is past --until 5"}},
+      {{"--until", "0.25", "--start-at", "0.250000001"}, {"--start-at 0.250000001 is past --until 0.25"}},
+      {{"--headless", "--start-at", "5"}, {"--start-at 5 is for the window", "--record-start"}},
       // Empty or missing values.
       {{"--until", ""}, {"--until has no value", "SECONDS"}},
       {{"--until"}, {"--until has no value"}},
@@ -188,6 +228,9 @@ TEST(CommandLine, EveryBadValueGivesOneLineNamingTheOptionAndTheValue) {
       {{"--trace", "a", "--trace", "b", "--trace", "c"}, {"--trace is given 3 times"}},
       {{"--headless=1"}, {"--headless takes no value"}},
       {{"--fullscreen=0"}, {"--fullscreen takes no value"}},
+      {{"--headless="}, {"--headless takes no value"}},
+      {{"--until", "5", "--integer-scaling="}, {"--integer-scaling takes no value"}},
+      {{"--until", "."}, {"--until \".\""}},
       {{"--no-such-option"}, {"\"--no-such-option\"", "not an option"}},
       // Every option has two dashes; a word with one is no option, not -h and some letters.
       {{"-headless"}, {"\"-headless\"", "not an option"}},
@@ -269,10 +312,12 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--rom-font", short_font}, {"--rom-font", "4095 bytes", "4096"}},
       {{"--headless", "--rom-font", long_font}, {"--rom-font", "5000 bytes"}},
       {{"--headless", "--rom-font", dir + "/missing.bin"}, {"missing.bin", "No such file"}},
-      {{"--headless", "--rom-font", "/dev/zero"}, {"/dev/zero is a character device", "4096"}},
+      {{"--headless", "--rom-font", "/dev/zero"}, {"\"/dev/zero\" is a character device", "4096"}},
       {{"--headless", "--rom-font", dir}, {"is a directory"}},
       // Nobody writes to the FIFO: it gives nothing, and the start does not wait for a writer.
-      {{"--headless", "--rom-font", fifo}, {"font.fifo gives 0 bytes"}},
+      {{"--headless", "--rom-font", fifo}, {"font.fifo\" gives 0 bytes"}},
+      // A name with what a terminal would act on stays one line, escaped.
+      {{"--headless", "--rom-font", dir + "/\x1B]0;title\x07\n.bin"}, {"\\x1B]0;title\\x07\\x0A.bin\"", "No such file"}},
       {{"--headless", "--machine", "8086"}, {"--machine \"8086\"", "486dx2-66"}},
       {{"--headless", "--machine", ""}, {"--machine has no value"}},
       {{"--headless", "--cycles", "5"}, {"--cycles \"5\""}},
@@ -287,6 +332,9 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {{"--headless", "--record", "a.mp4", "--video-size", "7680x4320"}, {"larger than 3840x2880"}},
       {{"--headless", "--look", "tv"}, {"--look \"tv\"", "crt or sharp"}},
       {{"--headless", "--view-size", "80x50"}, {"--view-size \"80x50\"", "out of range"}},
+      {{"--headless", "--start-at", "5"}, {"--start-at 5 is for the window"}},
+      {{"--start-at", "-1"}, {"--start-at \"-1\""}},
+      {{"--start-at", "7", "--until", "6.5"}, {"--start-at 7 is past --until 6.5"}},
       {{"-headless"}, {"\"-headless\" is not an option"}},
   };
   for (const auto& c : cases) {

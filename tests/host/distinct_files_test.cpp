@@ -100,9 +100,10 @@ const Clash kClashes[] = {
      "--port-log /log.txt", "standard error"},
 };
 
+// "--trace /f" as the message names it: the path under DIR, in quotes.
 std::string UnderDir(const std::string& text, const std::string& dir) {
   const size_t slash = text.find(" /");
-  return slash == std::string::npos ? text : text.substr(0, slash + 1) + dir + text.substr(slash + 1);
+  return slash == std::string::npos ? text : text.substr(0, slash + 1) + "\"" + dir + text.substr(slash + 1) + "\"";
 }
 
 Stream StreamFor(const char* file, const std::string& dir) {

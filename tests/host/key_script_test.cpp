@@ -10,7 +10,7 @@ TEST(ParseSeconds, TakesDecimalSecondsExactlyToTheNanosecond) {
     const char* text;
     uint64_t ns;
   } cases[] = {{"0", 0}, {"12", 12000000000ULL}, {"0.5", 500000000ULL}, {".25", 250000000ULL},
-               {"1.000000001", 1000000001ULL}, {"3.1", 3100000000ULL},
+               {"1.000000001", 1000000001ULL}, {"3.1", 3100000000ULL}, {"5.", 5000000000ULL},
                // Decimal, whatever the leading zeros.
                {"010", 10000000000ULL}, {"007.50", 7500000000ULL}, {"999999999.999999999", 999999999999999999ULL}};
   for (const auto& c : cases) {
@@ -36,7 +36,7 @@ TEST(SecondsText, WritesNineDigitsOfFractionThatParseSecondsReadsBack) {
 }
 
 TEST(ParseSeconds, RefusesWhatIsNotANonNegativeNumber) {
-  for (const char* text : {"", "-1", "1.", "1e3", "abc", "1.2.3", "0.0000000001", " 1", "1,5", "0x10", "+1", ".",
+  for (const char* text : {"", "-1", "1e3", "abc", "1.2.3", "0.0000000001", " 1", "1,5", "0x10", "+1", ".",
                            "1000000000"}) {
     SCOPED_TRACE(text);
     uint64_t ns = 0;
@@ -74,12 +74,23 @@ TEST(ParseKeyScript, KnowsEveryDocumentedKeyName) {
   }
 }
 
+TEST(ParseKeyScript, TakesOneCommaAtEitherEndAlike) {
+  for (const char* script : {"1:tap:a", "1:tap:a,", ",1:tap:a", ",1:tap:a,"}) {
+    SCOPED_TRACE(script);
+    std::vector<KeyEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(script, events, error)) << error;
+    EXPECT_EQ(events.size(), 2u);
+  }
+}
+
 TEST(ParseKeyScript, NamesTheBadPartOfAScript) {
   const struct {
     const char* script;
     const char* named;
   } cases[] = {{"1:down:nokey", "nokey"}, {"x:down:a", "\"x\""}, {"1:press:a", "press"},
-               {"1:down", "SECONDS:ACTION:KEY"}, {"1:tap:a,,2:tap:b", "empty"}, {"-1:tap:a", "-1"}};
+               {"1:down", "SECONDS:ACTION:KEY"}, {"1:tap:a,,2:tap:b", "empty"}, {"-1:tap:a", "-1"},
+               {",", "empty"}, {",,1:tap:a", "empty"}, {"1:tap:a,,", "empty"}, {"", "empty"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     std::vector<KeyEvent> events;

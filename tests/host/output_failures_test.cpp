@@ -45,53 +45,53 @@ void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 const PathCase kPathCases[] = {
     {"screenshot_missing_folder", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--screenshot", "15:" + d + "/missing/late.png"}; },
-     "cannot write DIR/missing/late.png: ENOENT", false, false},
+     "cannot write \"DIR/missing/late.png\": ENOENT", false, false},
     {"screenshot_is_a_folder", [](const std::string& d) { fs::create_directory(d + "/late.png"); },
      [](const std::string& d) { return std::vector<std::string>{"--screenshot", "15:" + d + "/late.png"}; },
-     "cannot write DIR/late.png: EISDIR", false, false},
+     "cannot write \"DIR/late.png\": EISDIR", false, false},
     {"screenshot_folder_is_a_file", [](const std::string& d) { std::ofstream(d + "/file") << "x"; },
      [](const std::string& d) { return std::vector<std::string>{"--screenshot", "15:" + d + "/file/late.png"}; },
-     "cannot write DIR/file/late.png: ENOTDIR", false, false},
+     "cannot write \"DIR/file/late.png\": ENOTDIR", false, false},
     {"screenshot_read_only_folder",
      [](const std::string& d) {
        fs::create_directory(d + "/shut");
        fs::permissions(d + "/shut", fs::perms::owner_read | fs::perms::owner_exec);
      },
      [](const std::string& d) { return std::vector<std::string>{"--screenshot", "15:" + d + "/shut/late.png"}; },
-     "cannot write DIR/shut/late.png: EACCES", false, true},
+     "cannot write \"DIR/shut/late.png\": EACCES", false, true},
     {"view_screenshot_missing_folder", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--view-screenshot", "15:" + d + "/missing/v.png"}; },
-     "cannot write DIR/missing/v.png: ENOENT", false, false},
+     "cannot write \"DIR/missing/v.png\": ENOENT", false, false},
     {"view_screenshot_is_a_folder", [](const std::string& d) { fs::create_directory(d + "/v.png"); },
      [](const std::string& d) { return std::vector<std::string>{"--view-screenshot", "15:" + d + "/v.png"}; },
-     "cannot write DIR/v.png: EISDIR", false, false},
+     "cannot write \"DIR/v.png\": EISDIR", false, false},
     {"frames_parent_missing", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/missing/frames"}; },
-     "cannot create DIR/missing/frames: ENOENT", false, false},
+     "cannot create \"DIR/missing/frames\": ENOENT", false, false},
     {"frames_is_a_file", [](const std::string& d) { std::ofstream(d + "/frames") << "x"; },
      [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/frames"}; },
-     "cannot write into DIR/frames: ENOTDIR", false, false},
+     "cannot write into \"DIR/frames\": ENOTDIR", false, false},
     {"trace_missing_folder", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/missing/t.txt"}; },
-     "cannot write DIR/missing/t.txt: ENOENT", false, false},
+     "cannot write \"DIR/missing/t.txt\": ENOENT", false, false},
     {"port_log_is_a_folder", [](const std::string& d) { fs::create_directory(d + "/ports"); },
      [](const std::string& d) { return std::vector<std::string>{"--port-log", d + "/ports"}; },
-     "cannot write DIR/ports: EISDIR", false, false},
+     "cannot write \"DIR/ports\": EISDIR", false, false},
     {"trace_hard_linked",
      [](const std::string& d) {
        std::ofstream(d + "/t.txt") << "x";
        fs::create_hard_link(d + "/t.txt", d + "/t-too.txt");
      },
      [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/t.txt"}; },
-     "cannot write DIR/t.txt: it has 2 names (hard links), which a new file in its place would part, so it is not "
+     "cannot write \"DIR/t.txt\": it has 2 names (hard links), which a new file in its place would part, so it is not "
      "replaced",
      false, false},
     {"gif_missing_folder", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--record", d + "/missing/r.gif"}; },
-     "cannot write DIR/missing/r.gif: ENOENT", false, false},
+     "cannot write \"DIR/missing/r.gif\": ENOENT", false, false},
     {"video_missing_folder", [](const std::string&) {},
      [](const std::string& d) { return std::vector<std::string>{"--record", d + "/missing/r.mp4"}; },
-     "cannot write DIR/missing/r.mp4: ENOENT", true, false},
+     "cannot write \"DIR/missing/r.mp4\": ENOENT", true, false},
 };
 
 std::string Expand(std::string text, const std::string& dir) {
@@ -144,8 +144,8 @@ TEST(OutputPaths, APlantedLinkInAStickyFolderIsRefusedBeforeTheRun) {
   const auto before = Contents(dir);
   const ProcessResult run = RunProcess({INTRO_BINARY, "--headless", "--until", "5", "--trace", dir + "/sticky/run.txt"});
   EXPECT_EQ(run.exit_status, 4);
-  EXPECT_EQ(run.err, "intro: cannot write " + dir +
-                         "/sticky/run.txt: it leads through a link that another user made in a folder anyone may write "
+  EXPECT_EQ(run.err, "intro: cannot write \"" + dir +
+                         "/sticky/run.txt\": it leads through a link that another user made in a folder anyone may write "
                          "to (with the sticky bit), so it is not followed\n");
   EXPECT_TRUE(run.out.empty()) << "the program ran: " << run.out;
   EXPECT_EQ(Contents(dir), before);
@@ -164,23 +164,23 @@ void PrintTo(const FullCase& c, std::ostream* out) { *out << c.name; }
 
 const FullCase kFullCases[] = {
     {"trace", "t.txt", [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/t.txt"}; },
-     "cannot write DIR/t.txt: ENOSPC", true, false},
+     "cannot write \"DIR/t.txt\": ENOSPC", true, false},
     {"port_log", "p.txt", [](const std::string& d) { return std::vector<std::string>{"--port-log", d + "/p.txt"}; },
-     "cannot write DIR/p.txt: ENOSPC", false, false},
+     "cannot write \"DIR/p.txt\": ENOSPC", false, false},
     {"frames", "frames/000002.png", [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/frames"}; },
-     "cannot write DIR/frames/000002.png: ENOSPC", false, false},
+     "cannot write \"DIR/frames/000002.png\": ENOSPC", false, false},
     {"screenshot", "s.png", [](const std::string& d) { return std::vector<std::string>{"--screenshot", "0.1:" + d + "/s.png"}; },
-     "cannot write DIR/s.png: ENOSPC", false, false},
+     "cannot write \"DIR/s.png\": ENOSPC", false, false},
     {"view_screenshot", "v.png",
      [](const std::string& d) { return std::vector<std::string>{"--view-screenshot", "0.1:" + d + "/v.png"}; },
-     "cannot write DIR/v.png: ENOSPC", false, false},
+     "cannot write \"DIR/v.png\": ENOSPC", false, false},
     {"crt_video", "c.mkv",
      [](const std::string& d) { return std::vector<std::string>{"--look", "crt", "--record", d + "/c.mkv"}; },
-     "ffmpeg stopped taking frames for DIR/c.mkv: ffmpeg said \"", false, true},
+     "ffmpeg stopped taking frames for \"DIR/c.mkv\": ffmpeg said \"", false, true},
     {"gif", "r.gif", [](const std::string& d) { return std::vector<std::string>{"--record", d + "/r.gif"}; },
-     "cannot write DIR/r.gif: ENOSPC", false, false},
+     "cannot write \"DIR/r.gif\": ENOSPC", false, false},
     {"video", "r.mkv", [](const std::string& d) { return std::vector<std::string>{"--record", d + "/r.mkv"}; },
-     "ffmpeg stopped taking frames for DIR/r.mkv: ffmpeg said \"", false, true},
+     "ffmpeg stopped taking frames for \"DIR/r.mkv\": ffmpeg said \"", false, true},
 };
 
 class FullDiskTest : public testing::TestWithParam<FullCase> {};

@@ -118,7 +118,7 @@ TEST_P(OutputRefusalTest, NamesTheFileAndTheReasonAndCreatesNothing) {
   const std::string path = dir + "/" + c.path;
   OutputFile file;
   EXPECT_FALSE(file.Open(path));
-  EXPECT_EQ(file.error(), "cannot write " + path + ": " + (c.reason != 0 ? Reason(c.reason) : c.text));
+  EXPECT_EQ(file.error(), "cannot write \"" + path + "\": " + (c.reason != 0 ? Reason(c.reason) : c.text));
   std::string error;
   EXPECT_FALSE(OutputFile::CheckWritable(path, error));
   EXPECT_EQ(error, file.error());
@@ -195,8 +195,8 @@ TEST_P(StickyLinkTest, IsFollowedOnlyWhereTheKernelsRuleWould) {
     EXPECT_EQ(ReadFileBytes(victim), "trace");
   } else {
     EXPECT_EQ(ReadFileBytes(victim), "notes");
-    EXPECT_EQ(file.error(), "cannot write " + link +
-                                ": it leads through a link that another user made in a folder anyone may write to "
+    EXPECT_EQ(file.error(), "cannot write \"" + link +
+                                "\": it leads through a link that another user made in a folder anyone may write to "
                                 "(with the sticky bit), so it is not followed");
     EXPECT_EQ(FileNamesIn(shared), std::set<std::string>{"run.txt"});
   }
@@ -214,8 +214,8 @@ TEST(OutputFile, AFailedRenameGivesTheReasonAndRemovesTheTemporary) {
   ASSERT_TRUE(file.Open(path) && file.Write("data")) << file.error();
   fs::create_directories(path + "/inside");
   EXPECT_FALSE(file.Commit());
-  const std::string reason = file.error().substr(file.error().find(": ") + 2);
-  EXPECT_EQ(file.error().substr(0, file.error().find(": ")), "cannot write " + path);
+  const std::string reason = file.error().substr(file.error().find("\": ") + 3);
+  EXPECT_EQ(file.error().substr(0, file.error().find("\": ") + 1), "cannot write \"" + path + "\"");
   EXPECT_TRUE(reason == Reason(EISDIR) || reason == Reason(ENOTEMPTY) || reason == Reason(EEXIST)) << reason;
   EXPECT_EQ(FileNamesIn(dir), std::set<std::string>{"out.txt"});
 }
@@ -226,7 +226,7 @@ TEST(OutputFile, AFullDeviceFailsAtTheWriteThatFillsIt) {
   EXPECT_TRUE(file.is_sink());
   EXPECT_TRUE(file.Write("buffered"));
   EXPECT_FALSE(file.Flush());
-  EXPECT_EQ(file.error(), "cannot write /dev/full: " + Reason(ENOSPC));
+  EXPECT_EQ(file.error(), "cannot write \"/dev/full\": " + Reason(ENOSPC));
   EXPECT_FALSE(file.Write("more")) << "nothing more after the first failure";
   EXPECT_FALSE(file.Commit());
 }

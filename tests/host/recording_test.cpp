@@ -315,8 +315,8 @@ TEST(Recording, ExtremeStoredSizesShowAtFourByThree) {
   }
 }
 
-// A run that records ends with one line for it, naming the file once; a control character
-// in the name is escaped, so that the line stays one line.
+// A run that records ends with one line for it, naming the file once in quotes; what a
+// terminal would act on in the name is escaped, so that the line stays one line as written.
 TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
   const std::string dir = MakeTempDir("record-announced");
   const struct {
@@ -327,6 +327,10 @@ TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
       {"with space.GIF", "with space.GIF"},
       {"new\nline.gif", "new\\x0Aline.gif"},
       {"tab\there.mp4", "tab\\x09here.mp4"},
+      {"red\x1B[31m.gif", "red\\x1B[31m.gif"},
+      {"csi\xC2\x9B" "2J.gif", "csi\\u009B2J.gif"},
+      {"fig.\xE2\x80\xAE" "fig.gif", "fig.\\u202Efig.gif"},
+      {"latin\xFF.gif", "latin\\xFF.gif"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -335,7 +339,7 @@ TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
     const ProcessResult run =
         RunProcess({FONTDEMO_BINARY, "--headless", "--keys", "0.5:tap:space", "--until", "5", "--record", path});
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "fontdemo: recorded " + dir + "/" + c.shown + "\n");
+    EXPECT_EQ(run.err, "fontdemo: recorded \"" + dir + "/" + c.shown + "\"\n");
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
   }
 }
@@ -377,7 +381,7 @@ TEST(Recording, AnFfmpegThatWritesNothingIsAFailedRecording) {
   const ProcessResult run = RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mp4"},
                                        120, {"PATH=" + dir + "/bin:/usr/bin:/bin"});
   EXPECT_EQ(run.exit_status, 4) << run.err;
-  EXPECT_NE(run.err.find("fontdemo: ffmpeg could not write " + dir + "/run.mp4: it ended without error but wrote nothing\n"),
+  EXPECT_NE(run.err.find("fontdemo: ffmpeg could not write \"" + dir + "/run.mp4\": it ended without error but wrote nothing\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("recorded"), std::string::npos) << run.err;
@@ -481,7 +485,7 @@ TEST(Recording, ARecordingWithoutAFrameIsAnErrorAndLeavesNoFile) {
     const ProcessResult run = RunProcess(argv);
     EXPECT_EQ(run.exit_status, 4) << run.err;
     EXPECT_EQ(run.err.find("recorded"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("fontdemo: no recording " + path + c.line), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("fontdemo: no recording \"" + path + "\"" + c.line), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     std::ifstream kept(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),

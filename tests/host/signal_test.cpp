@@ -75,7 +75,7 @@ TEST_P(StopSignalTest, FinishesTheRecordingAndEndsWithTheSignalsStatus) {
   EXPECT_EQ(run.exit_status, c.status);
   const std::string err = ReadFileBytes(dir + "/err.txt");
   const std::string stop_line = std::string("intro: ") + c.reason + "; the program was stopped\n";
-  const std::string recorded = "intro: recorded " + record + ", up to ";
+  const std::string recorded = "intro: recorded \"" + record + "\", up to ";
   EXPECT_EQ(err.substr(0, stop_line.size()), stop_line) << err;
   EXPECT_EQ(err.substr(stop_line.size(), recorded.size()), recorded) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
@@ -107,7 +107,7 @@ TEST(StopSignals, AClosedPipeOnStandardOutputIsReportedAndTheOutputsComplete) {
   EXPECT_NE(run.err.find("intro: cannot write to standard output: " + std::string(std::strerror(EPIPE))),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("intro: recorded " + dir + "/run.gif\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("intro: recorded \"" + dir + "/run.gif\"\n"), std::string::npos) << run.err;
   EXPECT_GE(GifFrameCount(dir + "/run.gif"), 2);
   EXPECT_GT(ReadTrace(dir + "/trace.txt").size(), 100u);
   ExpectNoTemporaries(dir);

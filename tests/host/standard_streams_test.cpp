@@ -42,8 +42,12 @@ TEST_P(StandardStreamTest, OutputFilesHoldOnlyTheirOwnLines) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_status, 4) << run.err;
   if (c.err.kind == Stream::Kind::kCaptured) {
-    EXPECT_EQ(run.err.rfind("intro: no recording " + dir + "/none.gif", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("intro: no recording \"" + dir + "/none.gif\"", 0), 0u) << run.err;
+    // A closed standard output lost the credit line, which a second line says.
+    const bool lost = c.out.kind == Stream::Kind::kClosed;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), lost ? 2 : 1) << run.err;
+    EXPECT_EQ(run.err.find("standard output: it is closed; lost: \"" + kCredit + "\"\n") != std::string::npos, lost)
+        << run.err;
   }
   if (c.out.kind == Stream::Kind::kCaptured) {
     EXPECT_NE(run.out.find(kCredit), std::string::npos) << run.out;
@@ -61,33 +65,51 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"all_closed", Stream::Closed(), Stream::Closed(), true}),
     [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
-// Standard output closed by whoever started the run: nothing to report, status 0.
-TEST(StandardStreams, AClosedStandardOutputIsNoFailure) {
-  const std::string dir = MakeTempDir("streams-closed-out");
-  const ChildResult run = RunChild({INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20", "--trace",
-                                    dir + "/trace.txt"},
-                                   Stream::Closed(), Stream::Captured());
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-}
-
-TEST(StandardStreams, AFullStandardOutputIsReportedOnceWithStatus4) {
-  const ChildResult run = RunChild({INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20"},
-                                   Stream::File("/dev/full"), Stream::Captured());
-  EXPECT_EQ(run.exit_status, 4);
-  EXPECT_EQ(run.err, "intro: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+// Standard output closed by whoever started the run is one that cannot be written: what was
+// to go there is named as lost, with status 4, and the files are still written. A run that
+// writes nothing there has nothing lost.
+TEST(StandardStreams, AClosedOrFullStandardOutputIsReportedOnceWithWhatWasLost) {
+  const std::string credit = "; lost: \"Pralk and Veltrix intro coded by Morrbek // VKR\"\n";
+  const struct {
+    const char* name;
+    Stream out;
+    std::string err;
+  } cases[] = {
+      {"closed", Stream::Closed(), "intro: cannot write to standard output: it is closed" + credit},
+      {"full", Stream::File("/dev/full"),
+       "intro: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + credit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = MakeTempDir(std::string("streams-") + c.name);
+    const ChildResult run = RunChild({INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20", "--trace",
+                                      dir + "/trace.txt"},
+                                     c.out, Stream::Captured());
+    EXPECT_EQ(run.exit_status, 4);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_GT(ReadFileBytes(dir + "/trace.txt").size(), 0u);
+  }
+  const ChildResult quiet = RunChild({INTRO_BINARY, "--headless", "--until", "1"}, Stream::Closed(), Stream::Captured());
+  EXPECT_EQ(quiet.exit_status, 124);
+  EXPECT_EQ(quiet.err, "intro: the program did not end within 1.000 s of emulated time\n");
 }
 
 // --help and --version print and run nothing: a standard output that cannot take their text
-// is the run's only failure, reported in one line with status 4.
+// (full or closed) is the run's only failure, reported in one line with status 4.
 TEST(StandardStreams, HelpOrVersionIntoAFullStandardOutputGiveStatus4) {
   for (const char* program : {INTRO_BINARY, FONTDEMO_BINARY}) {
     for (const char* option : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(program) + " " + option);
-      const ChildResult run = RunChild({program, option}, Stream::File("/dev/full"), Stream::Captured());
-      EXPECT_EQ(run.exit_status, 4);
       const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
-      EXPECT_EQ(run.err, name + ": cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+      const std::string lost = option == std::string("--help") ? "; lost: \"Plays " + name : "; lost: \"" + name + " ";
+      for (const auto& [out, reason] : {std::pair{Stream::File("/dev/full"), std::string(std::strerror(ENOSPC))},
+                                        std::pair{Stream::Closed(), std::string("it is closed")}}) {
+        SCOPED_TRACE(reason);
+        const ChildResult run = RunChild({program, option}, out, Stream::Captured());
+        EXPECT_EQ(run.exit_status, 4);
+        EXPECT_EQ(run.err.rfind(name + ": cannot write to standard output: " + reason + lost, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      }
     }
   }
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "host/program_variables/program_variables.h"
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/vga.h"
 #include "tests/scenarios/scene_checks.h"
-#include "tests/support/program_variables.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "host/program_variables/program_variables.h"
+#include "host/program_variables/scene_machine.h"
 #include "intro/intro.h"
 #include "intro/scenes.h"
 #include "palette/palette.h"
 #include "pc/model/machine.h"
 #include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
-#include "tests/support/program_variables.h"
-#include "tests/support/scene_machine.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "host/program_variables/program_variables.h"
 #include "intro/intro.h"
 #include "intro/scenes.h"
 #include "palette/palette.h"
-#include "tests/support/program_variables.h"
 #include "tests/support/surface_bytes.h"
 #include "tests/support/test_machine.h"
 

@@ -331,7 +331,7 @@ test('paused, the picture is drawn again on a Look or Whole pixels toggle and a 
   const { page, problems } = await openPage('intro.html?until=5&trace=1');
   await waitForRefreshes(page, 140);  // two seconds into the title scene, paced
   await page.click('#pause');
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'paused');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('paused at '));
   await waitForPicture(page, 'crt', '1600x1200');
   const { refresh } = await page.evaluate(() => window.vkrPage.picture);
   const refreshes = await page.evaluate(() => window.vkrPage.refreshes);
@@ -366,7 +366,7 @@ test('paused, the picture is drawn again on a Look or Whole pixels toggle and a 
 
   assert.equal((await page.evaluate(() => window.vkrPage.picture)).refresh, refresh, 'the refresh on show');
   assert.equal(await page.evaluate(() => window.vkrPage.refreshes), refreshes, 'refreshes while paused');
-  assert.equal(await page.textContent('#status'), 'paused');
+  assert.match(await page.textContent('#status'), /^paused at /);
   // Resumed, the run goes on undisturbed to the same trace as the native run's.
   await page.click('#pause');
   assert.equal(await waitForEnd(page), 'stopped');
@@ -417,7 +417,7 @@ test('paced: 70.086 refreshes a wall second; a hidden page and the Pause key pau
   await page.waitForTimeout(1500);
   const hiddenEnd = await sample();
   assert.equal(hiddenEnd.refreshes, hiddenStart.refreshes, 'refreshes while hidden');
-  assert.equal(await page.textContent('#status'), 'paused');
+  assert.match(await page.textContent('#status'), /^paused at \d+\.\d{3} s$/);
   await setHidden(false);
   const resumed = await sample();
   await page.waitForTimeout(1000);
@@ -431,7 +431,7 @@ test('paced: 70.086 refreshes a wall second; a hidden page and the Pause key pau
   const pausedStart = await sample();
   await page.waitForTimeout(1000);
   assert.equal((await sample()).refreshes, pausedStart.refreshes, 'refreshes while paused');
-  assert.equal(await page.textContent('#status'), 'paused');
+  assert.match(await page.textContent('#status'), /^paused at \d+\.\d{3} s$/);
   assert.equal(await page.textContent('#pause'), 'Resume');
   await page.click('#pause');
   await waitForRefreshes(page, pausedStart.refreshes + 35);
@@ -494,4 +494,157 @@ test('the standalone page plays from a file, its look inside; the served page op
     assert.deepEqual(problems, [`console: intro: ${status.slice('error: '.length)}`]);
     await page.close();
   }
+});
+
+// The native trace's lines up to the refresh on show at `seconds` (each line: number, time in
+// ns, ...), as the page's #trace holds them.
+function traceUpTo(lines, seconds) {
+  const ns = Math.round(seconds * 1e9);
+  return lines.filter((line) => Number(line.split('\t')[1]) <= ns).map((line) => line + '\n').join('');
+}
+
+async function waitForStatus(page, pattern, timeout = 30000) {
+  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent),
+                             pattern.source, { timeout, polling: 20 });
+  return page.textContent('#status');
+}
+
+test('a moment in the link: opened paused on the native refresh, Step, Share, a seek back, live keys in the link, bad moments',
+     async (t) => {
+  const nativeTrace = path.join(workDir, 'moment-trace.txt');
+  runNative('intro', ['--until', '13', '--trace', nativeTrace, '--look', 'crt', '--view-screenshot', '12.5:moment.png']);
+  const native = readFileSync(nativeTrace, 'utf8').split('\n').filter((line) => line !== '');
+  const standalone = pathToFileURL(path.join(options.site, 'intro-standalone.html')).href;
+
+  const { page, problems } = await openPage(`${standalone}?trace=1#t=12.5`);
+  await waitForStatus(page, /^paused at 12\.500 s$/);
+  t.diagnostic(`paused at 12.5 s ${(await page.evaluate(() => performance.now())).toFixed(0)} ms after the page was opened`);
+  assert.equal(await page.textContent('#trace'), traceUpTo(native, 12.5));
+  {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    assert.equal(download.suggestedFilename(), 'intro-12.500s.png');
+    const file = path.join(workDir, 'moment-shot.png');
+    await download.saveAs(file);
+    assertSamePicture(t, await comparePixels(page, readFileSync(file), readFileSync(path.join(workDir, 'moment.png'))),
+                      'the Screenshot at the moment');
+  }
+
+  // Step: exactly the next refresh, named by the first millisecond it is on show.
+  const shownLines = traceUpTo(native, 12.5).split('\n').length - 1;
+  const next = native[shownLines].split('\t');
+  const nextMs = Math.ceil(Number(next[1]) / 1e6);
+  await page.click('#step');
+  await waitForStatus(page, new RegExp(`^paused at ${(nextMs / 1000).toFixed(3).replace('.', '\\.')} s$`));
+  assert.equal(await page.textContent('#trace'), traceUpTo(native, 12.5) + native[shownLines] + '\n');
+
+  // Share: the moment in the address, which opens on that refresh again.
+  await page.click('#share');
+  await page.waitForFunction(() => document.getElementById('moment-note').textContent !== '');
+  const link = page.url();
+  assert.match(link, new RegExp(`^file:.*intro-standalone\\.html\\?trace=1#t=${nextMs / 1000}$`));
+  {
+    // What other sites add to a link they pass on does not stop it.
+    const reopened = await openPage(link.replace('?trace=1', '?trace=1&utm_source=chat&fbclid=x1'));
+    await waitForStatus(reopened.page, new RegExp(`^paused at ${(nextMs / 1000).toFixed(3).replace('.', '\\.')} s$`));
+    assert.equal(await reopened.page.textContent('#trace'), traceUpTo(native, 12.5) + native[shownLines] + '\n');
+    await closeClean(reopened.page, reopened.problems);
+  }
+
+  // Typed into the address: back to 2.5 s, rebuilt from power-on.
+  await page.evaluate(() => { location.hash = 't=2.5'; });
+  await waitForStatus(page, /^paused at 2\.500 s$/);
+  assert.equal(await page.textContent('#trace'), traceUpTo(native, 2.5));
+  // The timeline's arrows seek and stay with it: no key joins the script (checked below).
+  await page.focus('#timeline');
+  await page.keyboard.press('ArrowRight');
+  await waitForStatus(page, /^paused at 2\.600 s$/);
+  assert.equal(await page.textContent('#trace'), traceUpTo(native, 2.6));
+
+  // Live keys join the key script: Esc held on the button from 2.6 s ends the scene cycle;
+  // the shared link gives the same run as the native one with those keys.
+  await page.click('#pause');
+  await waitForStatus(page, /^running$/);
+  const box = await page.locator('#esc-key').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  const held = await page.evaluate(() => window.vkrPage.refreshes);
+  await waitForRefreshes(page, held + 20);
+  await page.mouse.up();
+  await waitForRefreshes(page, held + 90);  // into the fade to black
+  await page.click('#pause');
+  const paused = await waitForStatus(page, /^paused at /);
+  await page.click('#share');
+  const keysLink = new URL(page.url());
+  const keys = keysLink.searchParams.get('keys');
+  assert.match(keys, /^[\d.]+:down:esc,[\d.]+:up:esc$/);
+  const moment = keysLink.hash.replace('#t=', '');
+  assert.equal(paused, `paused at ${Number(moment).toFixed(3)} s`);
+  const keysTrace = path.join(workDir, 'moment-keys-trace.txt');
+  runNative('intro', ['--keys', keys, '--until', moment, '--trace', keysTrace]);
+  assert.equal(await page.textContent('#trace'), readFileSync(keysTrace, 'utf8'));
+  {
+    const reopened = await openPage(keysLink.href);
+    await waitForStatus(reopened.page, new RegExp(`^${paused}$`));
+    assert.equal(await reopened.page.textContent('#trace'), readFileSync(keysTrace, 'utf8'));
+    await closeClean(reopened.page, reopened.problems);
+  }
+  await closeClean(page, problems);
+
+  await t.test('a moment after the program\'s end opens on its last picture with the exit shown', async () => {
+    const endTrace = path.join(workDir, 'moment-end-trace.txt');
+    const ended = runNative('intro', ['--keys', '3:down:esc', '--trace', endTrace]);
+    const { page: endPage, problems: endProblems } = await openPage('intro.html?keys=3:down:esc&trace=1#t=600');
+    assert.equal(await waitForEnd(endPage), `exit ${ended.status}`);
+    assert.equal(await endPage.textContent('#trace'), readFileSync(endTrace, 'utf8'));
+    assert.match(await endPage.textContent('#moment-note'), /^the program ended at \d+\.\d{3} s, before 600\.000 s$/);
+    await closeClean(endPage, endProblems);
+  });
+
+  const bad = [
+    { hash: 't=-1', status: 'error: t=-1: not a number of seconds; give one such as t=12.5' },
+    { hash: 't=abc', status: 'error: t=abc: not a number of seconds; give one such as t=12.5' },
+    { hash: 't=1e9', status: 'error: t=1e9: not a number of seconds; give one such as t=12.5' },
+    { hash: 't=3600.5', status: 'error: t=3600.5: give a moment from 0 to 3600 seconds' },
+    { hash: 't=1&t=2', status: 'error: t is given 2 times ("1", "2"); give it once' },
+    { query: 'until=5', hash: 't=6', status: 'error: t=6: after the run\'s time limit (until=5); give a moment up to it' },
+  ];
+  for (const c of bad) {
+    await t.test(`${c.query ?? ''}#${c.hash}`, async () => {
+      const { page: badPage, problems: badProblems } = await openPage(`intro.html?${c.query ?? ''}#${c.hash}`);
+      assert.equal(await waitForEnd(badPage), c.status);
+      assert.deepEqual(badProblems, [`console: intro: ${c.status.slice('error: '.length)}`]);
+      assert.equal(await badPage.evaluate(() => window.vkrPage.refreshes), 0);
+      await badPage.close();
+    });
+  }
+});
+
+test('Record: a WebM of what the canvas showed, as long as the recording, named after its moment', async (t) => {
+  const ffprobe = spawnSync('ffprobe', ['-version']);
+  if (ffprobe.error) {
+    t.skip('no ffprobe on PATH');
+    return;
+  }
+  const { page, problems } = await openPage('intro.html?until=600');
+  await waitForRefreshes(page, 70);
+  await page.click('#record');
+  const started = await page.evaluate(() => ({ refreshes: window.vkrPage.refreshes, ms: performance.now() }));
+  await waitForRefreshes(page, started.refreshes + 210);  // 3 s of the paced intro
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
+  const recordedS = (await page.evaluate(() => performance.now()) - started.ms) / 1000;
+  assert.match(download.suggestedFilename(), /^intro-\d+\.\d{3}s\.webm$/);
+  const file = path.join(workDir, download.suggestedFilename());
+  await download.saveAs(file);
+  const probe = spawnSync('ffprobe', ['-v', 'error', '-count_packets', '-select_streams', 'v:0', '-show_entries',
+                                      'stream=codec_name,nb_read_packets:format=duration,format_name', '-of', 'json', file],
+                          { encoding: 'utf8' });
+  assert.equal(probe.status, 0, probe.stderr);
+  const info = JSON.parse(probe.stdout);
+  const seconds = Number(info.format.duration);
+  const frames = Number(info.streams[0].nb_read_packets);
+  t.diagnostic(`${info.streams[0].codec_name}, ${seconds.toFixed(3)} s, ${frames} frames, recorded for ${recordedS.toFixed(3)} s`);
+  assert.match(info.format.format_name, /webm/);
+  assert.ok(Math.abs(seconds - recordedS) < 0.5, `${seconds} s long, recorded for ${recordedS} s`);
+  assert.ok(frames / seconds >= 20, `${frames} frames in ${seconds} s`);
+  await closeClean(page, problems);
 });

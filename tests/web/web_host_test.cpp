@@ -1,5 +1,6 @@
 // The web host's own logic, built natively: the page's key table against the window's, the
-// page's events on the emulated keyboard, and the query parameters.
+// page's events on the emulated keyboard, the live keys in a key script, where a run stops
+// for a moment, and the query parameters.
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/shared/key_script.h"
+#include "host/web/moment_rules.h"
 #include "host/web/page_events.h"
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
@@ -165,6 +168,49 @@ TEST_F(WebKeyboardTest, IgnoresEventsOutsideItsTables) {
   keyboard_.OnEvent({static_cast<PageEventKind>(0), 0, 0}, 10);
   keyboard_.OnEvent({static_cast<PageEventKind>(15), 0, 0}, 10);
   EXPECT_TRUE(Scheduled().empty());
+}
+
+// Live keys written as a key script and read back give the same events in the same order:
+// the script a rebuild and a shared link schedule.
+TEST_F(WebKeyboardTest, LiveKeysWrittenAsAKeyScriptScheduleTheSameEvents) {
+  std::vector<KeyEvent> live;
+  keyboard_.OnScheduled([](const KeyEvent& event, void* events) { static_cast<std::vector<KeyEvent>*>(events)->push_back(event); },
+                        &live);
+  g_machine.clock.now_ns = 1000000007;
+  keyboard_.OnEvent({PageEventKind::kKeyDown, 0, DomKeyIndex("Space")}, 1000000007);
+  keyboard_.OnEvent({PageEventKind::kKeyUp, 0, DomKeyIndex("Space")}, 1000000007);  // held as a tap
+  Key(PageEventKind::kKeyDown, "ControlLeft", 1020, kPageEventCtrl);
+  Key(PageEventKind::kKeyDown, "Pause", 1020, kPageEventCtrl);
+  Pointer(PageEventKind::kPointerDown, kPointerPicture, 1030);
+  keyboard_.OnEvent({PageEventKind::kReleaseAll, 0, 0}, 12000000000);
+  const Lines scheduled = Scheduled();
+
+  std::string script;
+  for (const KeyEvent& event : live) script += (script.empty() ? "" : ",") + KeyScriptItem(event);
+  EXPECT_EQ(script, "1.000000007:down:space,1.100000007:up:space,1.02:down:lctrl,1.02:down:ctrl-break,1.03:down:esc,"
+                    "12:up:lctrl,12:up:ctrl-break,12:up:esc");
+  std::vector<KeyEvent> read;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript(script, read, error)) << error;
+  g_machine.keyboard = KeyboardState{};
+  ASSERT_TRUE(ScheduleKeyEvents(read, error)) << error;
+  EXPECT_EQ(Scheduled(), scheduled);
+}
+
+TEST(MomentStop, StopsOnTheRefreshOnShowAtItsTimeOrAtItsNumber) {
+  constexpr uint64_t kRefreshNs = 14268000;
+  MomentStop none;
+  EXPECT_FALSE(none.At(5, 6 * kRefreshNs));
+  // The refresh at 5 x kRefreshNs is on show until the next one comes: up to just before it.
+  MomentStop at_time{true, UINT64_MAX, 5 * kRefreshNs + 100};
+  EXPECT_FALSE(at_time.At(4, 5 * kRefreshNs));
+  EXPECT_TRUE(at_time.At(5, 6 * kRefreshNs));
+  MomentStop at_next{true, UINT64_MAX, 6 * kRefreshNs};
+  EXPECT_FALSE(at_next.At(5, 6 * kRefreshNs));
+  EXPECT_TRUE(at_next.At(6, 7 * kRefreshNs));
+  MomentStop at_number{true, 6, UINT64_MAX};
+  EXPECT_FALSE(at_number.At(5, 6 * kRefreshNs));
+  EXPECT_TRUE(at_number.At(6, 7 * kRefreshNs));
 }
 
 // A query as the page's URLSearchParams gives it: names in order, repeats kept.

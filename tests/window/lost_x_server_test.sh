@@ -93,7 +93,7 @@ for case in "${cases[@]}"; do
   fi
   left=$(cd "$dir" && ls -A | grep -vxE "run\.$extension|trace\.txt|stdout|stderr|display" || true)
   if [[ "$exit_status" == 125 && "$(sed -n 1p <<<"$err")" == "$name: the X server went away; the program was stopped" &&
-    "$(sed -n 2p <<<"$err")" == "$name: recorded run.$extension, up to "*" where the run was stopped" &&
+    "$(sed -n 2p <<<"$err")" == "$name: recorded \"run.$extension\", up to "*" where the run was stopped" &&
     "$(wc -l <<<"$err")" == 2 && "$refreshes" -ge 20 && "$valid" == true && -z "$left" ]]; then
     pass "$name: X server ended by SIG$how during a .$extension recording: status 125, $frames frames of $refreshes refreshes kept"
   else

@@ -112,7 +112,7 @@ TEST(WriteScreenshot, AFailedShotLeavesNoFileAndSaysWhy) {
   signal(SIGXFSZ, saved_handler);
 
   EXPECT_FALSE(written);
-  EXPECT_NE(error.find("intro-0001-4x3.png: " + std::string(std::strerror(EFBIG))), std::string::npos) << error;
+  EXPECT_NE(error.find("intro-0001-4x3.png\": " + std::string(std::strerror(EFBIG))), std::string::npos) << error;
   EXPECT_TRUE(FileNamesIn(dir).empty()) << "left behind: " << *FileNamesIn(dir).begin();
 }
 

@@ -244,7 +244,7 @@ else
   shot=$capture/$name-0001.png
   shot_4x3=$capture/$name-0001-4x3.png
   press ctrl+F5
-  if wait_for_line "$work/stdout" "$name: screenshot $shot (and $shot_4x3)" 10; then
+  if wait_for_line "$work/stdout" "$name: screenshot \"$shot\" (and \"$shot_4x3\")" 10; then
     pass "Ctrl+F5 reports its screenshot on stdout"
   else
     fail "no screenshot line on stdout: $(cat "$work/stdout") $(cat "$work/stderr")"
@@ -258,10 +258,10 @@ else
   press alt+Return
   press alt+Return
   press ctrl+F6
-  wait_for_line "$work/stdout" "$name: recording $capture/$name-0001.gif" 10 || fail "Ctrl+F6 started no recording"
+  wait_for_line "$work/stdout" "$name: recording \"$capture/$name-0001.gif\"" 10 || fail "Ctrl+F6 started no recording"
   sleep 1
   press ctrl+F6
-  wait_for_line "$work/stdout" "$name: recorded $capture/$name-0001.gif" 10 || fail "Ctrl+F6 did not end the recording"
+  wait_for_line "$work/stdout" "$name: recorded \"$capture/$name-0001.gif\"" 10 || fail "Ctrl+F6 did not end the recording"
   sleep 1
   if program_running; then
     pass "Ctrl+F5, Ctrl+F6, Ctrl+F11, Ctrl+F12, Alt+Pause and Alt+Enter did not reach the program"
@@ -406,7 +406,7 @@ fi
 # --- --record: the same recording as headless (a stopped run: window_outputs_test.sh) ------
 start_program --record "$work/window.gif" --keys 1:tap:space
 wait_for_exit 20
-if [[ "$exit_status" == 0 ]] && grep -qxF "$name: recorded $work/window.gif" "$work/stderr"; then
+if [[ "$exit_status" == 0 ]] && grep -qxF "$name: recorded \"$work/window.gif\"" "$work/stderr"; then
   "$fontdemo" --headless --record "$work/headless.gif" --keys 1:tap:space 2>/dev/null
   mkdir "$work/window-frames" "$work/headless-frames"
   convert "$work/window.gif" -coalesce "$work/window-frames/%04d.png"

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordClass{SDL_SCANCODE_F12, KMOD_LCTRL, HostAction::kFaster},
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_LALT, HostAction::kTogglePause},
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_RALT, HostAction::kTogglePause},
+                    ChordClass{SDL_SCANCODE_RIGHT, KMOD_LALT, HostAction::kStepForward},
+                    ChordClass{SDL_SCANCODE_LEFT, KMOD_RALT, HostAction::kStepBack},
                     // Lock states are no modifiers.
                     ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_NUM | KMOD_CAPS, HostAction::kScreenshot},
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_LALT | KMOD_NUM, HostAction::kTogglePause}),
@@ -78,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_NONE, HostAction::kNone},
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL, HostAction::kNone},
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, HostAction::kNone},
+                    // The arrows alone, or with Shift as well, are the program's.
+                    ChordClass{SDL_SCANCODE_RIGHT, KMOD_NONE, HostAction::kNone},
+                    ChordClass{SDL_SCANCODE_LEFT, KMOD_LALT | KMOD_LSHIFT, HostAction::kNone},
                     ChordClass{SDL_SCANCODE_A, KMOD_LALT, HostAction::kNone},
                     ChordClass{SDL_SCANCODE_ESCAPE, KMOD_LCTRL, HostAction::kNone}),
     ChordName);

@@ -153,7 +153,7 @@ for stop in "${stops[@]}"; do
     fi
     left=$(cd "$dir" && ls -A | grep -vxE "run\.$extension|trace\.txt|stdout|stderr" || true)
     if [[ "$exit_status" == "$status" && "$(sed -n 1p <<<"$err")" == "fontdemo: $line" &&
-      "$(sed -n 2p <<<"$err")" == "fontdemo: recorded run.$extension, up to "*" where the run was stopped" &&
+      "$(sed -n 2p <<<"$err")" == "fontdemo: recorded \"run.$extension\", up to "*" where the run was stopped" &&
       "$(wc -l <<<"$err")" == 2 && "$valid" == true && -z "$left" ]]; then
       pass "$how during a .$extension recording: status $status, $frames frames kept of $refreshes refreshes"
     else
@@ -171,7 +171,7 @@ if [[ -n "$window" ]] && wait_for_refreshes "$dir" 5; then
   timeout 10 xdotool key --delay 100 alt+Pause
   wait_for_title "$window" "fontdemo - paused" 5 || fail "no pause"
   timeout 10 xdotool key --delay 100 ctrl+F6
-  wait_for_line "$dir/stdout" "fontdemo: recording capture/fontdemo-0001.gif" 10 || fail "Ctrl+F6 started nothing"
+  wait_for_line "$dir/stdout" "fontdemo: recording \"capture/fontdemo-0001.gif\"" 10 || fail "Ctrl+F6 started nothing"
   timeout 10 xdotool key --delay 100 ctrl+F6
   deadline=$((SECONDS + 10))
   while [[ ! -s "$dir/stderr" ]] && ((SECONDS < deadline)); do sleep 0.1; done

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        2,
                        [](const std::string& d) {
-                         return std::vector<std::string>{"--trace " + d + "/t.txt", "--present-log " + d + "/t.txt"};
+                         return std::vector<std::string>{"--trace \"" + d + "/t.txt\"", "--present-log \"" + d + "/t.txt\""};
                        }}),
     [](const testing::TestParamInfo<PresentLogCase>& info) { return std::string(info.param.name); });
 

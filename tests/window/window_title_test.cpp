@@ -53,6 +53,40 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A pause on a moment (--start-at, a step) names it, to the millisecond; resuming forgets it.
+TEST(WindowTitle, APauseOnAMomentNamesItsTime) {
+  const struct {
+    uint64_t moment_ns;
+    bool recording;
+    const char* expected;
+  } cases[] = {
+      {5000000000, false, "intro - paused at 5.000 s"},
+      {4993870958, false, "intro - paused at 4.994 s"},
+      {4993499999, false, "intro - paused at 4.993 s"},
+      {999999999, false, "intro - paused at 1.000 s"},
+      {12345678, true, "intro - paused at 0.012 s, recording"},
+      {3600000000000, false, "intro - paused at 3600.000 s"},
+  };
+  for (const auto& c : cases) {
+    WindowTitle title("intro");
+    title.SetPaused(true);
+    title.SetRecording(c.recording);
+    title.SetMoment(c.moment_ns);
+    EXPECT_EQ(title.Text(0), c.expected);
+    title.SetPaused(false);
+    EXPECT_EQ(title.Text(0), c.recording ? "intro - recording" : "intro") << "a moment shows only while paused";
+  }
+  WindowTitle title("intro");
+  title.SetPaused(true);
+  title.SetMoment(5000000000);
+  title.ClearMoment();
+  EXPECT_EQ(title.Text(0), "intro - paused");
+  title.SetRebuilding(true);
+  EXPECT_EQ(title.Text(0), "intro - rebuilding");
+  title.Note("no step back while recording", 0);
+  EXPECT_EQ(title.Text(1), "intro - no step back while recording");
+}
+
 TEST(WindowTitle, ALaterNoteReplacesTheFirstAndLastsItsOwnTwoSeconds) {
   WindowTitle title("intro");
   title.Note("speed 125%", 0);

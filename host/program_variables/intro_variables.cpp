@@ -1,16 +1,14 @@
-// The programs' module variables, listed once. A test compares this list with the data
-// symbols of the program libraries, so a new variable cannot be forgotten here.
-#include "tests/support/program_variables.h"
-
+// The intro's module variables and those of the modules it links, listed once.
 #include <cstring>
 
 #include "draw/draw.h"
+#include "host/program_variables/program_variables.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "intro/scenes.h"
 #include "palette/palette.h"
 
-void ResetProgramVariables() {
+void ResetIntroVariables() {
   FontSegment = 0;
   FontOffset = 0;
   std::memset(SavedPalette, 0, sizeof SavedPalette);

@@ -1,8 +1,8 @@
-#include "tests/support/scene_machine.h"
+#include "host/program_variables/scene_machine.h"
 
 #include "draw/draw.h"
+#include "host/program_variables/program_variables.h"
 #include "intro/intro.h"
-#include "tests/support/program_variables.h"
 
 void PowerOnForScenes(const MachineConfig& config, MachineHost* host) {
   ResetProgramVariables();
