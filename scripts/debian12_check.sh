@@ -18,6 +18,10 @@ usage() {
 }
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_script=$(cd "$(dirname "$0")" && pwd -P)/$(basename "$0")
+arguments=("$@")
+# How long the processes inside get after a stop signal before they are killed.
+STOP_GRACE_SECONDS=10
 root_dir=
 keep=0
 ca_certs=()
@@ -48,33 +52,122 @@ for cert in "${ca_certs[@]}"; do
   [ -f "$cert" ] || { echo "debian12_check: no CA certificate file $cert" >&2; exit 2; }
 done
 
-if [ -z "$root_dir" ]; then
-  root_dir=$(mktemp -d /var/tmp/debian12-check.XXXXXX)
-elif [ -e "$root_dir" ] && [ -n "$(ls -A "$root_dir")" ]; then
-  echo "debian12_check: $root_dir is not empty" >&2
-  exit 2
-fi
-mkdir -p "$root_dir"
-chmod 755 "$root_dir"  # the system's own users (apt's _apt) must reach its /
-root_dir=$(cd "$root_dir" && pwd)
-
-mounted=()
-cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
-  done
-  if [ "$keep" -eq 0 ]; then
-    # Only once nothing is mounted inside any more: never delete through a mount.
-    if ! grep -q " $root_dir/" /proc/mounts; then rm -rf --one-file-system "$root_dir"; fi
-  else
-    echo "debian12_check: the system stays in $root_dir"
-  fi
+# The mounts and the chroot run in mount and PID namespaces of their own: however the check
+# ends (a signal, SIGKILL, the OOM killer), no mount and no process outlives it in the host's
+# view, and nothing can delete the host's /dev through a mount left in the folder.
+namespaces=(unshare --mount --propagation private --pid --fork --kill-child)
+# The mount points at and under a folder as this mount namespace sees them (findmnt --raw
+# writes a space, a newline or a backslash in a path as \xHH).
+mounts_under() {
+  local raw target
+  while IFS= read -r raw; do
+    printf -v target '%b' "$raw"
+    if [[ "$target" == "$1" || "$target" == "$1"/* ]]; then printf '%s\n' "$raw"; fi
+  done < <(findmnt --raw --noheadings --output TARGET)
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+
+if [ -z "${DEBIAN12_CHECK_INSIDE:-}" ]; then
+  if ! refusal=$("${namespaces[@]}" true 2>&1); then
+    echo "debian12_check: private mount and PID namespaces are not allowed here (${refusal%%$'\n'*});" \
+      "without them a stopped check could leave mounts behind, so it does not run" >&2
+    exit 1
+  fi
+  if [ -z "$root_dir" ]; then
+    root_dir=$(mktemp -d /var/tmp/debian12-check.XXXXXX)
+  else
+    while [[ "$root_dir" == */ && "$root_dir" != / ]]; do root_dir=${root_dir%/}; done
+    if [ -L "$root_dir" ]; then
+      echo "debian12_check: $root_dir is a symbolic link; give the folder it leads to" >&2
+      exit 2
+    elif [ -e "$root_dir" ] && [ ! -d "$root_dir" ]; then
+      echo "debian12_check: $root_dir is not a folder" >&2
+      exit 2
+    elif [ -e "$root_dir" ] && [ -n "$(ls -A "$root_dir")" ]; then
+      echo "debian12_check: $root_dir is not empty" >&2
+      exit 2
+    fi
+    mkdir -p "$root_dir"
+  fi
+  chmod 755 "$root_dir"  # the system's own users (apt's _apt) must reach its /
+  # Every link on the way resolved: the mounts and the removal name the real folder.
+  root_dir=$(cd "$root_dir" && pwd -P)
+
+  cleanup() {
+    if [ "$keep" -ne 0 ]; then
+      echo "debian12_check: the system stays in $root_dir"
+      return
+    fi
+    local left
+    left=$(mounts_under "$root_dir")
+    if [ -n "$left" ]; then  # never delete through a mount
+      echo "debian12_check: $root_dir is left as it is: mounted inside it: ${left//$'\n'/ }" >&2
+    else
+      rm -rf --one-file-system "$root_dir"
+    fi
+  }
+  trap cleanup EXIT
+
+  # A stop signal goes to the namespaces' first process, which passes it on to every process
+  # inside and gives them STOP_GRACE_SECONDS before it kills them; should that not end it, the
+  # namespaces are killed a few seconds later.
+  stop_status=0
+  inside_pid=
+  stop() {  # stop SIGNAL STATUS
+    [ "$stop_status" -eq 0 ] || return 0
+    stop_status=$2
+    stop_deadline=$((SECONDS + STOP_GRACE_SECONDS + 5))
+    [ -n "$inside_pid" ] || return 0
+    local first=
+    read -r first _ <"/proc/$inside_pid/task/$inside_pid/children" 2>/dev/null || true
+    if [ -n "$first" ]; then
+      kill -s "$1" "$first" 2>/dev/null || true
+    else  # nothing runs inside yet
+      kill -KILL "$inside_pid" 2>/dev/null || true
+    fi
+  }
+  trap 'stop INT 130' INT
+  trap 'stop TERM 143' TERM
+  trap 'stop HUP 129' HUP
+  # --pdeathsig: the namespaces end with this script, even when it is killed outright.
+  DEBIAN12_CHECK_INSIDE=$root_dir setpriv --pdeathsig KILL "${namespaces[@]}" \
+    bash "$source_script" "${arguments[@]}" &
+  inside_pid=$!
+  [ "$stop_status" -eq 0 ] || kill -KILL "$inside_pid"  # stopped before it began
+  status=0
+  while :; do
+    wait "$inside_pid" && status=0 || status=$?
+    kill -0 "$inside_pid" 2>/dev/null || break  # else a signal cut the wait short
+    while [ "$stop_status" -ne 0 ] && kill -0 "$inside_pid" 2>/dev/null; do
+      [ "$SECONDS" -lt "$stop_deadline" ] || kill -KILL "$inside_pid" 2>/dev/null || true
+      sleep 0.2
+    done
+  done
+  [ "$stop_status" -eq 0 ] || status=$stop_status
+  exit "$status"
+fi
+
+# ---- Inside the namespaces, as their first process.
+root_dir=$DEBIAN12_CHECK_INSIDE
+# A stop signal: every other process here gets it, and SIGKILL after the grace period.
+stopping=0
+stop_inside() {  # stop_inside SIGNAL STATUS
+  [ "$stopping" -eq 0 ] || return 0
+  stopping=1
+  echo "debian12_check: stopped by SIG$1: passed on to what runs inside, which is killed after $STOP_GRACE_SECONDS s" >&2
+  kill -s "$1" -1 2>/dev/null || true
+  local tenths
+  for ((tenths = 0; tenths < STOP_GRACE_SECONDS * 10; tenths++)); do
+    kill -0 -1 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL -1 2>/dev/null || true
+  exit "$2"
+}
+trap 'stop_inside INT 130' INT
+trap 'stop_inside TERM 143' TERM
+trap 'stop_inside HUP 129' HUP
+# A long step runs in the background, so that a stop signal is handled at once.
+stoppable() { "$@" & wait $!; }
 
 seconds_since() { echo $(($(date +%s) - $1)); }
 
@@ -82,17 +175,17 @@ started=$(date +%s)
 includes=()
 [ ${#ca_certs[@]} -eq 0 ] || includes=(--include=ca-certificates)
 echo "== debootstrap of Debian 12 minbase into $root_dir"
-debootstrap --variant=minbase "${includes[@]}" bookworm "$root_dir" >"$root_dir.debootstrap.log" 2>&1 ||
+stoppable debootstrap --variant=minbase "${includes[@]}" bookworm "$root_dir" >"$root_dir.debootstrap.log" 2>&1 ||
   { tail -20 "$root_dir.debootstrap.log" >&2; exit 1; }
 rm -f "$root_dir.debootstrap.log"
 echo "   $(seconds_since "$started") s"
 
+# Mounted in this mount namespace only: they end with it.
 mount_into() {  # mount_into TARGET mount-arguments...
   local target=$root_dir/$1
   shift
   mkdir -p "$target"
   mount "$@" "$target"
-  mounted+=("$target")
 }
 mount_into proc -t proc proc
 mount_into sys -t sysfs sysfs
@@ -141,7 +234,7 @@ disk_before=$(disk_kb)
 echo "== $what in the fresh system"
 command_started=$(date +%s)
 set +e
-chroot "$root_dir" env -i "${chroot_env[@]}" bash -c "cd $checkout && $run_line"
+stoppable chroot "$root_dir" env -i "${chroot_env[@]}" bash -c "cd $checkout && $run_line"
 status=$?
 set -e
 command_seconds=$(seconds_since "$command_started")

@@ -1,6 +1,6 @@
 // The monitor look: tables made once a size and look (where each screen row and column takes
-// its light from), colours made once a frame, and a pass over the screen's pixels that for
-// most rows is one table lookup a pixel.
+// its light from), the signal of each frame row along the screen's columns made once a frame,
+// and a pass over the screen's pixels that for most rows is three table lookups a pixel.
 #include "host/look/monitor_look.h"
 
 #include <algorithm>
@@ -34,7 +34,11 @@ constexpr uint32_t kFullLight = 1u << kLightBits;
 constexpr int kWeightBits = 16;
 constexpr uint32_t kFullWeight = 1u << kWeightBits;
 
-double LevelLight(int level) { return std::pow(level / 63.0, kTubeGamma); }
+// The signal of a gun in 256 steps: a DAC level as its 8-bit value, or a blend of two along a
+// line. The tables that give a row's light are indexed by it.
+constexpr int kSignalSteps = 256;
+
+double SignalLight(int signal) { return std::pow(signal / 255.0, kTubeGamma); }
 
 uint8_t EncodeLight(double light) {
   if (light <= 0) return 0;
@@ -52,17 +56,9 @@ double BeamIntegral(double a, double b, double sigma) {
   return sigma / 2 * std::sqrt(M_PI / 2) * (std::erf((2 * b - 1) / scale) - std::erf((2 * a - 1) / scale));
 }
 
-// The beam's line as drawn at `depth` (0: flat, 1: the full structure): the light over
-// [a, b] of a line, for a gun whose flat light is `light`, with `kept` of the light kept.
-double LineLight(double a, double b, double light, double depth, double kept) {
-  const double sigma = BeamSigma(light);
-  const double shape = (1 - depth) * (b - a) + depth * BeamIntegral(a, b, sigma);
-  const double mean = (1 - depth) + depth * BeamIntegral(0, 1, sigma);
-  return light * kept * shape / mean;
-}
-
-// The beam's spot across a line, in dots of the 640/720-dot clock: enough to round a pixel's
-// edges, too little to blur a glyph's strokes.
+// How far the video signal's edges spread along a line (the monitor's amplifier and the
+// beam's spot), in dots of the 640/720-dot clock: enough to round a pixel's edges, too little
+// to blur a glyph's strokes.
 constexpr double kSpotSigmaDots = 0.3;
 // A dot that gives a column less than this share of its light is left out.
 constexpr double kLeastColumnShare = 1.0 / 64;
@@ -122,19 +118,20 @@ struct MonitorTables {
   std::vector<int> row_copies;  // the first earlier row drawn the same, or -1
   std::vector<Part> column_parts;
   std::vector<Span> columns;
-  bool all_columns_whole = true;
-  // Per light table: the row's light for each DAC level, and that light on the screen's scale.
-  std::vector<std::array<uint32_t, 64>> light_tables;
-  std::vector<std::array<uint8_t, 64>> encoded_tables;
-  // Per light table: the 256 colours of the frame's DAC, made only for tables used alone.
-  std::vector<std::array<uint32_t, 256>> colour_tables;
-  std::vector<bool> table_used_alone;
+  // Per light table: a row's light for each signal step, and for tables that make a row alone
+  // the three guns' codes already in their places of the pixel.
+  std::vector<std::array<uint32_t, kSignalSteps>> light_tables;
+  std::vector<std::array<uint8_t, kSignalSteps>> encoded_tables;
+  std::vector<std::array<std::array<uint32_t, kSignalSteps>, 3>> gun_tables;
+  std::vector<int> gun_table_of;  // per light table, its gun table or -1
   // Linear light to the screen's 8-bit code: light below 1 << 12, below 1 << 18, and up to
   // full light, in steps of 1, 1 << 6 and 1 << 12.
   std::array<std::array<uint8_t, 4096>, 3> encode_tiers{};
   bool encode_made = false;
+  // The frame: for sharp its colours, for crt each frame row's signal along the screen's
+  // columns (red, green and blue of column 0, then of column 1, ...).
   const Frame* frame = nullptr;
-  uint8_t dac[768] = {};
+  std::vector<uint8_t> signal;
 
   uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) const {
     return format.opaque | (static_cast<uint32_t>(red) << format.red_shift) |
@@ -151,8 +148,11 @@ struct MonitorTables {
 
   void LayOutSharp();
   void LayOutCrt();
+  void MakeGunTables();
   void MakeEncodeTables();
-  int AddLightTable(const std::array<double, 64>& light, std::map<std::array<uint32_t, 64>, int>& known);
+  int AddLightTable(const std::array<double, kSignalSteps>& light,
+                    std::map<std::array<uint32_t, kSignalSteps>, int>& known);
+  void MakeSignal();
   void DrawSharpRows(int first_row, int end_row, uint8_t* out, int pitch) const;
   void DrawCrtRows(int first_row, int end_row, uint8_t* out, int pitch) const;
 };
@@ -195,13 +195,14 @@ void MonitorTables::MakeEncodeTables() {
   encode_made = true;
 }
 
-int MonitorTables::AddLightTable(const std::array<double, 64>& light, std::map<std::array<uint32_t, 64>, int>& known) {
-  std::array<uint32_t, 64> fixed{};
-  std::array<uint8_t, 64> encoded{};
-  for (int level = 0; level < 64; ++level) {
-    const double value = std::clamp(light[static_cast<size_t>(level)], 0.0, 1.0);
-    fixed[static_cast<size_t>(level)] = static_cast<uint32_t>(std::lround(value * kFullLight));
-    encoded[static_cast<size_t>(level)] = EncodeLight(value);
+int MonitorTables::AddLightTable(const std::array<double, kSignalSteps>& light,
+                                std::map<std::array<uint32_t, kSignalSteps>, int>& known) {
+  std::array<uint32_t, kSignalSteps> fixed{};
+  std::array<uint8_t, kSignalSteps> encoded{};
+  for (size_t step = 0; step < kSignalSteps; ++step) {
+    const double value = std::clamp(light[step], 0.0, 1.0);
+    fixed[step] = static_cast<uint32_t>(std::lround(value * kFullLight));
+    encoded[step] = EncodeLight(value);
   }
   const auto found = known.find(fixed);
   if (found != known.end()) return found->second;
@@ -226,11 +227,16 @@ void MonitorTables::LayOutCrt() {
   // covers [n * height, (n + 1) * height).
   const int scans_per_row = frame_height <= kTubeLines / 2 ? 2 : 1;  // a 200-line mode scans twice
   const double depth = StructureDepth(static_cast<double>(height) / kTubeLines);
-  std::array<double, 64> level_light{};
-  for (int level = 0; level < 64; ++level) level_light[static_cast<size_t>(level)] = LevelLight(level);
-  // White's line peaks at full light, so that no level clips and loses light.
-  const double kept = (1 - depth) + depth * BeamIntegral(0, 1, BeamSigma(1.0));
-  std::map<std::array<uint32_t, 64>, int> known;
+  // The beam's width and mean light over its line, for each signal step.
+  std::array<double, kSignalSteps> step_light{}, sigma{}, mean{};
+  for (size_t step = 0; step < kSignalSteps; ++step) {
+    step_light[step] = SignalLight(static_cast<int>(step));
+    sigma[step] = BeamSigma(step_light[step]);
+    mean[step] = (1 - depth) + depth * BeamIntegral(0, 1, sigma[step]);
+  }
+  // White's line peaks at full light, so that no step clips and loses light.
+  const double kept = mean[kSignalSteps - 1];
+  std::map<std::array<uint32_t, kSignalSteps>, int> known;
   for (int y = 0; y < height; ++y) {
     const int64_t top = static_cast<int64_t>(y) * kTubeLines;
     const int64_t bottom = top + kTubeLines;
@@ -240,16 +246,16 @@ void MonitorTables::LayOutCrt() {
     while (line < kTubeLines && static_cast<int64_t>(line) * height < bottom) {
       // The lines of one frame row (a double-scanned pair) that this screen row covers.
       const int source = std::min(line / scans_per_row, frame_height - 1);
-      std::array<double, 64> light{};
+      std::array<double, kSignalSteps> light{};
       while (line < kTubeLines && static_cast<int64_t>(line) * height < bottom &&
              std::min(line / scans_per_row, frame_height - 1) == source) {
         const int64_t line_top = static_cast<int64_t>(line) * height;
         const double a = static_cast<double>(std::max(top, line_top) - line_top) / height;
         const double b = static_cast<double>(std::min(bottom, line_top + height) - line_top) / height;
-        for (int level = 0; level < 64; ++level) {
-          // The row's light is the lines' light over its own height (400 / height lines).
-          light[static_cast<size_t>(level)] +=
-              LineLight(a, b, level_light[static_cast<size_t>(level)], depth, kept) * height / kTubeLines;
+        for (size_t step = 0; step < kSignalSteps; ++step) {
+          // The line's light over [a, b], over the row's own height (400 / height lines).
+          const double shape = (1 - depth) * (b - a) + depth * BeamIntegral(a, b, sigma[step]);
+          light[step] += step_light[step] * kept * shape / mean[step] * height / kTubeLines;
         }
         ++line;
       }
@@ -274,17 +280,19 @@ void MonitorTables::LayOutCrt() {
       first_of.emplace(std::move(key), y);
     }
   }
-  table_used_alone.assign(light_tables.size(), false);
+  gun_tables.clear();
+  gun_table_of.assign(light_tables.size(), -1);
   for (const Span& span : rows) {
-    if (span.count == 1) table_used_alone[static_cast<size_t>(row_parts[static_cast<size_t>(span.first)].table)] = true;
+    const int table = row_parts[static_cast<size_t>(span.first)].table;
+    if (span.count != 1 || gun_table_of[static_cast<size_t>(table)] >= 0) continue;
+    gun_table_of[static_cast<size_t>(table)] = static_cast<int>(gun_tables.size());
+    gun_tables.emplace_back();
   }
-  colour_tables.assign(light_tables.size(), std::array<uint32_t, 256>{});
 
   // Columns: each screen column the light of the dots its width covers, each dot's light
   // spread a little by the beam's spot (the signal's edges are not square on the tube).
   // In the frame's dots: a mode 13h pixel is two of the clock's dots wide.
   const double spot = kSpotSigmaDots / (frame_width <= kFrameMaxWidth / 2 ? 2.0 : 1.0);
-  all_columns_whole = true;
   for (int x = 0; x < width; ++x) {
     const double left = static_cast<double>(x) * frame_width / width;
     const double right = static_cast<double>(x + 1) * frame_width / width;
@@ -312,7 +320,56 @@ void MonitorTables::LayOutCrt() {
     }
     column_parts[static_cast<size_t>(span.first) + largest].weight += kFullWeight - given;
     span.count = static_cast<int>(shares.size());
-    if (span.count > 1) all_columns_whole = false;
+  }
+}
+
+void MonitorTables::MakeGunTables() {
+  for (size_t table = 0; table < light_tables.size(); ++table) {
+    const int gun_table = gun_table_of[table];
+    if (gun_table < 0) continue;
+    const uint8_t* encoded = encoded_tables[table].data();
+    auto& guns = gun_tables[static_cast<size_t>(gun_table)];
+    for (size_t step = 0; step < kSignalSteps; ++step) {
+      guns[0][step] = format.opaque | static_cast<uint32_t>(encoded[step]) << format.red_shift;
+      guns[1][step] = static_cast<uint32_t>(encoded[step]) << format.green_shift;
+      guns[2][step] = static_cast<uint32_t>(encoded[step]) << format.blue_shift;
+    }
+  }
+}
+
+void MonitorTables::MakeSignal() {
+  signal.resize(static_cast<size_t>(frame_height) * width * 3);
+  uint8_t levels[256][3];
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) levels[i][c] = DacTo8Bit(frame->dac[i * 3 + c] & 0x3F);
+  }
+  for (int y = 0; y < frame_height; ++y) {
+    const uint8_t* pixels = frame->pixels + static_cast<ptrdiff_t>(y) * frame_width;
+    uint8_t* out = &signal[static_cast<size_t>(y) * width * 3];
+    for (int x = 0; x < width; ++x, out += 3) {
+      const Span& column = columns[static_cast<size_t>(x)];
+      const Part* dots = &column_parts[static_cast<size_t>(column.first)];
+      // Dots alike give their own signal; a column between unlike dots a blend of theirs.
+      const uint8_t first = pixels[dots[0].source];
+      bool alike = true;
+      for (int c = 1; c < column.count && alike; ++c) alike = pixels[dots[c].source] == first;
+      if (alike) {
+        out[0] = levels[first][0];
+        out[1] = levels[first][1];
+        out[2] = levels[first][2];
+        continue;
+      }
+      uint32_t sum[3] = {kFullWeight / 2, kFullWeight / 2, kFullWeight / 2};  // rounded to the nearest step
+      for (int c = 0; c < column.count; ++c) {
+        const uint8_t* level = levels[pixels[dots[c].source]];
+        sum[0] += dots[c].weight * level[0];
+        sum[1] += dots[c].weight * level[1];
+        sum[2] += dots[c].weight * level[2];
+      }
+      out[0] = static_cast<uint8_t>(sum[0] >> kWeightBits);
+      out[1] = static_cast<uint8_t>(sum[1] >> kWeightBits);
+      out[2] = static_cast<uint8_t>(sum[2] >> kWeightBits);
+    }
   }
 }
 
@@ -329,10 +386,7 @@ void MonitorTables::DrawSharpRows(int first_row, int end_row, uint8_t* out, int 
 }
 
 void MonitorTables::DrawCrtRows(int first_row, int end_row, uint8_t* out, int pitch) const {
-  const uint8_t* pixels = frame->pixels;
-  // A row's light at each dot of the frame's row, and that light as a screen pixel.
-  uint32_t dot_light[kFrameMaxWidth][3];
-  uint32_t dot_pixel[kFrameMaxWidth];
+  const size_t signal_row = static_cast<size_t>(width) * 3;
   for (int y = first_row; y < end_row; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch);
     const int copy_of = row_copies[static_cast<size_t>(y)];
@@ -343,54 +397,24 @@ void MonitorTables::DrawCrtRows(int first_row, int end_row, uint8_t* out, int pi
     const Span& span = rows[static_cast<size_t>(y)];
     const Part* parts = &row_parts[static_cast<size_t>(span.first)];
     if (span.count == 1) {
-      // One frame row: its colours are made already.
-      const uint32_t* colours = colour_tables[static_cast<size_t>(parts[0].table)].data();
-      const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[0].source) * frame_width;
-      for (int dot = 0; dot < frame_width; ++dot) dot_pixel[dot] = colours[source[dot]];
-      if (all_columns_whole) {
-        for (int x = 0; x < width; ++x) row[x] = dot_pixel[column_parts[static_cast<size_t>(x)].source];
-        continue;
-      }
+      // One frame row's lines: each gun's code straight from its signal.
+      const auto& guns = gun_tables[static_cast<size_t>(gun_table_of[static_cast<size_t>(parts[0].table)])];
+      const uint8_t* in = &signal[static_cast<size_t>(parts[0].source) * signal_row];
+      for (int x = 0; x < width; ++x, in += 3) row[x] = guns[0][in[0]] | guns[1][in[1]] | guns[2][in[2]];
+      continue;
     }
-    // The light of the row's frame rows together, dot by dot.
-    for (int dot = 0; dot < frame_width; ++dot) dot_light[dot][0] = dot_light[dot][1] = dot_light[dot][2] = 0;
-    for (int r = 0; r < span.count; ++r) {
-      const uint32_t* table = light_tables[static_cast<size_t>(parts[r].table)].data();
-      const uint8_t* source = pixels + static_cast<ptrdiff_t>(parts[r].source) * frame_width;
-      for (int dot = 0; dot < frame_width; ++dot) {
-        const uint8_t* colour = dac + source[dot] * 3;
-        dot_light[dot][0] += table[colour[0]];
-        dot_light[dot][1] += table[colour[1]];
-        dot_light[dot][2] += table[colour[2]];
-      }
-    }
-    if (span.count > 1) {
-      for (int dot = 0; dot < frame_width; ++dot) {
-        dot_pixel[dot] = Pack(Encode(dot_light[dot][0]), Encode(dot_light[dot][1]), Encode(dot_light[dot][2]));
-      }
-    }
+    // A row between frame rows: their lines' light added up, then coded.
     for (int x = 0; x < width; ++x) {
-      const Span& column = columns[static_cast<size_t>(x)];
-      const Part* dots = &column_parts[static_cast<size_t>(column.first)];
-      // A column over dots that show alike shows as they do (the code is monotonic in light).
-      const uint32_t first = dot_pixel[dots[0].source];
-      bool alike = true;
-      for (int c = 1; c < column.count && alike; ++c) alike = dot_pixel[dots[c].source] == first;
-      if (alike) {
-        row[x] = first;
-        continue;
+      uint32_t light[3] = {0, 0, 0};
+      for (int r = 0; r < span.count; ++r) {
+        const uint32_t* table = light_tables[static_cast<size_t>(parts[r].table)].data();
+        const uint8_t* in = &signal[static_cast<size_t>(parts[r].source) * signal_row + static_cast<size_t>(x) * 3];
+        light[0] += table[in[0]];
+        light[1] += table[in[1]];
+        light[2] += table[in[2]];
       }
-      uint64_t light[3] = {0, 0, 0};
-      for (int c = 0; c < column.count; ++c) {
-        const uint32_t* dot = dot_light[dots[c].source];
-        const uint64_t weight = dots[c].weight;
-        light[0] += weight * dot[0];
-        light[1] += weight * dot[1];
-        light[2] += weight * dot[2];
-      }
-      row[x] = Pack(Encode(static_cast<uint32_t>(std::min<uint64_t>(light[0] >> kWeightBits, kFullLight))),
-                    Encode(static_cast<uint32_t>(std::min<uint64_t>(light[1] >> kWeightBits, kFullLight))),
-                    Encode(static_cast<uint32_t>(std::min<uint64_t>(light[2] >> kWeightBits, kFullLight))));
+      row[x] = Pack(Encode(std::min(light[0], kFullLight)), Encode(std::min(light[1], kFullLight)),
+                    Encode(std::min(light[2], kFullLight)));
     }
   }
 }
@@ -406,8 +430,9 @@ void MonitorPicture::Prepare(const Frame& frame, Look look, int width, int heigh
   }
   width = std::clamp(width, 1, 8192);
   height = std::clamp(height, 1, 8192);
-  if (!t.laid_out || t.look != look || t.frame_width != frame.width || t.frame_height != frame.height ||
-      t.width != width || t.height != height) {
+  const bool new_layout = !t.laid_out || t.look != look || t.frame_width != frame.width ||
+                          t.frame_height != frame.height || t.width != width || t.height != height;
+  if (new_layout) {
     t.look = look;
     t.frame_width = frame.width;
     t.frame_height = frame.height;
@@ -420,23 +445,20 @@ void MonitorPicture::Prepare(const Frame& frame, Look look, int width, int heigh
     }
     t.laid_out = true;
   }
+  const bool new_format = new_layout || t.format.red_shift != format.red_shift ||
+                          t.format.green_shift != format.green_shift || t.format.blue_shift != format.blue_shift ||
+                          t.format.opaque != format.opaque;
   t.format = format;
   t.frame = &frame;
-  for (int i = 0; i < 768; ++i) t.dac[i] = frame.dac[i] & 0x3F;
   if (look == Look::kSharp) {
     for (int i = 0; i < 256; ++i) {
-      t.sharp_colours[i] = t.Pack(DacTo8Bit(t.dac[i * 3]), DacTo8Bit(t.dac[i * 3 + 1]), DacTo8Bit(t.dac[i * 3 + 2]));
+      t.sharp_colours[i] = t.Pack(DacTo8Bit(frame.dac[i * 3] & 0x3F), DacTo8Bit(frame.dac[i * 3 + 1] & 0x3F),
+                                  DacTo8Bit(frame.dac[i * 3 + 2] & 0x3F));
     }
     return;
   }
-  for (size_t table = 0; table < t.light_tables.size(); ++table) {
-    if (!t.table_used_alone[table]) continue;
-    const uint8_t* encoded = t.encoded_tables[table].data();
-    for (int i = 0; i < 256; ++i) {
-      t.colour_tables[table][static_cast<size_t>(i)] =
-          t.Pack(encoded[t.dac[i * 3]], encoded[t.dac[i * 3 + 1]], encoded[t.dac[i * 3 + 2]]);
-    }
-  }
+  if (new_format) t.MakeGunTables();
+  t.MakeSignal();
 }
 
 void MonitorPicture::DrawRows(int first_row, int end_row, uint8_t* out, int pitch) const {

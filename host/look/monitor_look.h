@@ -4,9 +4,11 @@
 //
 // `crt`: the tube's 400 lines (a 200-line mode scans each row twice), each drawn by a beam
 // whose line grows with the gun's strength, in linear light (the signal decoded at gamma 2.4,
-// the result encoded for the host's screen at 2.2). Each line's light is integrated over the
-// screen rows it covers, so lines never beat with the rows; where a line gets fewer than 2
-// rows there is no line structure, only the tube's tone and an area-sampled picture.
+// the result encoded for the host's screen at 2.2); along a line the signal's edges are
+// rounded a little, as the monitor's amplifier and spot round them. Each line's light is
+// integrated over the screen rows it covers, so lines never beat with the rows; where a line
+// gets fewer than 2 rows there is no line structure, only the tube's tone and an area-sampled
+// picture.
 // `sharp`: every dot a block of the screen's pixels, taken under each pixel's centre, in the
 // DAC's own colours.
 #pragma once
@@ -44,7 +46,7 @@ struct MonitorTables;
 
 // Draws frames into a picture of width x height pixels (the whole area is picture: callers
 // place it, at 4:3, in their window or image). Keeps its tables between frames: a new size
-// or look rebuilds them, a new DAC only its colours.
+// or look rebuilds them; each frame makes its rows' signal along the screen's columns.
 class MonitorPicture {
  public:
   MonitorPicture();

@@ -1,7 +1,11 @@
 // The command line, the ROM font file, and the choice of host.
 #include "host/run/run_host.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/capture/recording.h"
 #include "host/run/distinct_files.h"
@@ -10,6 +14,24 @@
 #include "host/run/run_steps.h"
 #include "host/shared/standard_streams.h"
 #include "host/files_and_signals/stop_signals.h"
+
+namespace {
+
+// VKR_CHECK_OPTIONS=1: the command line, its files and the ROM font checked as a run checks
+// them, with the same messages, then status 0 without running (play.sh asks this before it
+// says anything of its own).
+bool OptionsCheckOnly() {
+  const char* value = std::getenv("VKR_CHECK_OPTIONS");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// A font that exists and is not a regular file (a pipe) can be read once only: the run reads it.
+bool ReadOnceOnly(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+}  // namespace
 
 int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& hosts) {
   // Before anything is opened: a closed standard output must not become the first file.
@@ -24,8 +46,9 @@ int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& host
     std::fprintf(stderr, "%s: %s\n", program.name, problem.c_str());
     return kExitUsage;
   }
+  const bool check_only = OptionsCheckOnly();
   GlyphTable rom_font{};
-  if (!options.rom_font_path.empty()) {
+  if (!options.rom_font_path.empty() && !(check_only && ReadOnceOnly(options.rom_font_path))) {
     std::string error;
     if (!ReadGlyphTableFile(options.rom_font_path, rom_font, error)) {
       if (PendingStopStatus() != 0) return OpeningFailedStatus(program);  // a writer that never wrote
@@ -33,6 +56,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& host
       return kExitUsage;
     }
   }
+  if (check_only) return 0;
   MachineConfig config = MachineConfigFromOptions(options);
   config.conventional_memory_kb = options.memory_kb;
   config.rom_font_8x16 = options.rom_font_path.empty() ? nullptr : rom_font.bytes;

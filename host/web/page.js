@@ -1,5 +1,6 @@
 // The page around one program: the controls, the keyboard and the pointer, and the test
-// contract (query parameters keys, until, unpaced, trace, look; #console, #status, #trace).
+// contract (query parameters keys, until, unpaced, trace, look; #console, #status, #trace;
+// #note names the parameters the program does not know).
 // The program runs only inside this page's animation frames: each one wakes it, it runs up to
 // the frame's time, hands over the newest refresh and waits for the next; the picture
 // (page_picture.js) is drawn at the end of the frame. Listeners only queue events, which the
@@ -17,6 +18,7 @@
   const pauseButton = element('pause');
   const wholePixels = element('whole-pixels');
   const statusLine = element('status');
+  const noteLine = element('note');
   const consoleText = element('console');
   const traceText = element('trace');
   const fullscreenHint = element('fullscreen-hint');
@@ -101,6 +103,12 @@
       ...moments.hooksFor(current),
       defineKey(index, code) { keyIndex.set(code, index); },
       query(name) { return name === 'keys' ? moments.keyScript() : query.getAll(name); },
+      queryNames() { return [...new Set(query.keys())]; },
+      note(text) {
+        if (!live()) return;
+        noteLine.textContent = text;
+        noteLine.hidden = false;
+      },
       takeEvent() { return current.queue.length > 0 ? current.queue.shift() : -1; },
       // A refresh's indexed pixels and DAC, in the module's memory: copied out at once.
       present(pixels, dac, width, height, number) {
@@ -194,6 +202,7 @@
     traceText.textContent = '';
     traceText.hidden = true;
     moments.started(current, stop);
+    noteLine.hidden = true;
     Object.assign(stats, { refreshes: 0, busyMs: 0, drawMs: 0, lookMs: 0, startMs: performance.now(), endMs: 0 });
     showRunState();
     if (!standalone && location.protocol === 'file:') {

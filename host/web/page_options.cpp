@@ -1,6 +1,9 @@
 // Reading of the page's query parameters with the command line's own parsers.
 #include "host/web/page_options.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "host/shared/decimal_number.h"
 #include "host/shared/key_script.h"
 #include "host/shared/printable_text.h"
@@ -46,6 +49,21 @@ bool ReadSwitch(const Query& query, const char* name, bool& on, std::string& err
 }
 
 }  // namespace
+
+std::string UnknownParametersNote(const std::vector<std::string>& names) {
+  std::vector<std::string> unknown;
+  for (const std::string& name : names) {
+    const bool known = std::any_of(std::begin(kPageParameters), std::end(kPageParameters),
+                                   [&name](const char* page_name) { return name == page_name; });
+    if (!known && std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
+  }
+  if (unknown.empty()) return "";
+  std::string note = unknown.size() == 1 ? "unknown parameter left out: " : "unknown parameters left out: ";
+  for (size_t i = 0; i < unknown.size(); ++i) note += (i == 0 ? "" : ", ") + QuotedText(unknown[i]);
+  note += "; the page knows ";
+  for (size_t i = 0; i < std::size(kPageParameters); ++i) note += (i == 0 ? "" : ", ") + std::string(kPageParameters[i]);
+  return note;
+}
 
 MachineConfig PageMachineConfig(const PageOptions& options) {
   return ChooseMachine(options.machine.c_str(), options.cycles_per_ms, "");

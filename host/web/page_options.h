@@ -28,6 +28,12 @@ MachineConfig PageMachineConfig(const PageOptions& options);
 // not there).
 using QueryLookup = std::function<std::vector<std::string>(const char* name)>;
 
+// The note for the page's parameters that it does not know (names are case-sensitive, as
+// on the command line), naming each once in the query's order and listing the known ones;
+// empty when it knows them all. The page runs without them: a shared link picks up
+// parameters of other sites (utm_source, fbclid).
+std::string UnknownParametersNote(const std::vector<std::string>& names);
+
 // Reads every parameter the page knows; others are left alone. Each may be given once, as
 // on the command line. On a bad value, a repeat or a NUL byte returns false with one line
 // naming it in `error`.

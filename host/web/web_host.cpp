@@ -34,6 +34,13 @@ EM_JS(int, WebQueryLength, (const char* name, int index), {
 EM_JS(void, WebQueryCopy, (const char* name, int index, char* buffer, int size), {
   stringToUTF8(Module.webPage.query(UTF8ToString(name))[index], buffer, size);
 });
+// The names in the query, each once.
+EM_JS(int, WebQueryNameCount, (), { return Module.webPage.queryNames().length; });
+EM_JS(int, WebQueryNameLength, (int index), { return lengthBytesUTF8(Module.webPage.queryNames()[index]); });
+EM_JS(void, WebQueryNameCopy, (int index, char* buffer, int size), {
+  stringToUTF8(Module.webPage.queryNames()[index], buffer, size);
+});
+EM_JS(void, WebNote, (const char* text), { Module.webPage.note(UTF8ToString(text)); });
 EM_JS(int, WebTakeEvent, (), { return Module.webPage.takeEvent(); });
 // The refresh's indexed pixels (rows without gaps) and its 768 DAC bytes, which the page
 // copies before it returns.
@@ -90,6 +97,19 @@ std::vector<std::string> QueryFromPage(const char* name) {
     values[i] = buffer;
   }
   return values;
+}
+
+std::vector<std::string> QueryNamesFromPage() {
+  std::vector<std::string> names(static_cast<size_t>(WebQueryNameCount()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const int length = WebQueryNameLength(index);
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    WebQueryNameCopy(index, buffer.data(), length + 1);
+    buffer.resize(static_cast<size_t>(length));
+    names[i] = buffer;
+  }
+  return names;
 }
 
 class WebHost final : public MachineHost {
@@ -198,6 +218,7 @@ class WebHost final : public MachineHost {
 
 int RunWebPage(const ProgramInfo& program) {
   for (int i = 0; i < kDomKeyCount; ++i) WebDefineKey(i, kDomKeys[i].code);
+  if (const std::string note = UnknownParametersNote(QueryNamesFromPage()); !note.empty()) WebNote(note.c_str());
   PageOptions options;
   std::string error;
   if (!ReadPageOptions(QueryFromPage, options, error)) {

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The most threads that draw one picture (fullscreen on a 4K screen takes seven).
+constexpr int kMostRowThreads = 8;
+
 // A 6-bit DAC level on the full 8-bit scale: 3Fh becomes FFh.
 uint32_t EightBitLevel(uint8_t six_bit) {
   const uint32_t level = six_bit & 0x3F;
@@ -42,6 +45,18 @@ uint32_t NativeTextureFormat(const SDL_RendererInfo& info) {
     }
   }
   return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// Where a 32-bit format keeps its 8-bit red, green and blue, for the look's pass; false for
+// a format without them (10-bit colours, YUV, 3 bytes a pixel).
+bool LookFormatOf(uint32_t sdl_format, PixelFormat32& format) {
+  if (SDL_BYTESPERPIXEL(sdl_format) != 4 || SDL_ISPIXELFORMAT_FOURCC(sdl_format)) return false;
+  SDL_PixelFormat* details = SDL_AllocFormat(sdl_format);
+  if (details == nullptr) return false;
+  const bool eight_bits = details->Rloss == 0 && details->Gloss == 0 && details->Bloss == 0;
+  format = {details->Rshift, details->Gshift, details->Bshift, ~(details->Rmask | details->Gmask | details->Bmask)};
+  SDL_FreeFormat(details);
+  return eight_bits;
 }
 
 // GL done on the CPU (Mesa's llvmpipe, softpipe or swrast, as under Xvfb and on many
@@ -130,10 +145,14 @@ bool WindowDisplay::Open(const char* title, int window_scale, bool fullscreen) {
   vsync_ = display_paced && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   scale_on_cpu_ = std::strcmp(info.name, "software") == 0;
   texture_format_ = NativeTextureFormat(info);
-  // SDL's software renderer copies a texture in the window's own format without converting.
+  // SDL's software renderer copies a texture in the window's own format without converting;
+  // the look's pass writes 8-bit red, green and blue, else ARGB8888, which every renderer takes.
   const uint32_t window_format = SDL_GetWindowPixelFormat(window_);
-  if (scale_on_cpu_ && SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(window_format)) {
+  if (scale_on_cpu_ && LookFormatOf(window_format, pixel_format_)) {
     texture_format_ = window_format;
+  } else if (!LookFormatOf(texture_format_, pixel_format_)) {
+    texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    pixel_format_ = kArgb8888;
   }
   SDL_ShowWindow(window_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -165,7 +184,28 @@ bool WindowDisplay::MatchTextureTo(int width, int height) {
 }
 
 bool WindowDisplay::IsOnShow(const Frame& frame) const {
-  return shown_valid_ && SamePicture(*shown_, frame);
+  return shown_valid_ && shown_look_ == look_ && SamePicture(*shown_, frame);
+}
+
+// The look's picture at `width` x `height`, in the texture's own format, its rows on several
+// threads where the picture is large.
+bool WindowDisplay::DrawInTexture(const Frame& frame, int width, int height) {
+  if (!MatchTextureTo(width, height)) return false;
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
+  picture_.Prepare(frame, look_, width, height, pixel_format_);
+  const int bands = RowBandsFor(static_cast<long long>(width) * height, kMostRowThreads);
+  if (bands > 1 && row_threads_ == nullptr) row_threads_ = std::make_unique<RowThreads>(MostRowBands(kMostRowThreads));
+  uint8_t* out = static_cast<uint8_t*>(locked);
+  const auto draw = [&](int first_row, int end_row) { picture_.DrawRows(first_row, end_row, out, pitch); };
+  if (bands > 1) {
+    row_threads_->Run(height, bands, draw);
+  } else {
+    draw(0, height);
+  }
+  SDL_UnlockTexture(texture_);
+  return true;
 }
 
 bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* presented) {
@@ -179,31 +219,46 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
   const ViewportRect viewport =
       FitFrameToOutput(output_width, output_height, frame.width, frame.height, integer_scaling);
   if (viewport.width <= 0 || viewport.height <= 0) return true;
-  // Scaled on the CPU, the picture is uploaded at its size on the screen and copied as it is.
-  if (!(scale_on_cpu_ ? MatchTextureTo(viewport.width, viewport.height) : MatchTextureTo(frame.width, frame.height))) {
-    return false;
+  if (look_ == Look::kSharp && !scale_on_cpu_) {
+    // Blocks on the GPU: the frame's own pixels, enlarged by the renderer's nearest sampling.
+    if (!MatchTextureTo(frame.width, frame.height)) return false;
+    SDL_PixelFormat* format = SDL_AllocFormat(texture_format_);
+    if (format == nullptr) return Fail();
+    uint32_t colors[256];
+    for (int i = 0; i < 256; ++i) {
+      colors[i] = SDL_MapRGBA(format, static_cast<Uint8>(EightBitLevel(frame.dac[i * 3])),
+                              static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 1])),
+                              static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 2])), 255);
+    }
+    SDL_FreeFormat(format);
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
+    WriteScaledPicture(frame.pixels, frame.width, frame.height, colors, static_cast<uint8_t*>(locked),
+                       texture_width_, texture_height_, pitch);
+    SDL_UnlockTexture(texture_);
+  } else {
+    // Everything else is drawn at its size on the screen and copied as it is: the same
+    // pixels as a view screenshot of that size.
+    if (!DrawInTexture(frame, viewport.width, viewport.height)) return false;
   }
-  SDL_PixelFormat* format = SDL_AllocFormat(texture_format_);
-  if (format == nullptr) return Fail();
-  uint32_t colors[256];
-  for (int i = 0; i < 256; ++i) {
-    colors[i] = SDL_MapRGBA(format, static_cast<Uint8>(EightBitLevel(frame.dac[i * 3])),
-                            static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 1])),
-                            static_cast<Uint8>(EightBitLevel(frame.dac[i * 3 + 2])), 255);
-  }
-  SDL_FreeFormat(format);
-  void* locked = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
-  WriteScaledPicture(frame.pixels, frame.width, frame.height, colors, static_cast<uint8_t*>(locked), texture_width_,
-                     texture_height_, pitch);
-  SDL_UnlockTexture(texture_);
 
   const SDL_Rect destination = {viewport.x, viewport.y, viewport.width, viewport.height};
-  // The black bars need drawing only where the picture leaves some of the window uncovered.
-  if (viewport.x > 0 || viewport.y > 0 || viewport.width < output_width || viewport.height < output_height) {
+  // The black bars need drawing only where the picture leaves some of the window uncovered;
+  // the bars alone, as clearing a large window costs a software renderer a pass of its own.
+  const SDL_Rect bars[4] = {
+      {0, 0, output_width, viewport.y},
+      {0, viewport.y + viewport.height, output_width, output_height - viewport.y - viewport.height},
+      {0, viewport.y, viewport.x, viewport.height},
+      {viewport.x + viewport.width, viewport.y, output_width - viewport.x - viewport.width, viewport.height}};
+  SDL_Rect shown_bars[4];
+  int bar_count = 0;
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) shown_bars[bar_count++] = bar;
+  }
+  if (bar_count > 0) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderFillRects(renderer_, shown_bars, bar_count);
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   SDL_RenderPresent(renderer_);
@@ -211,6 +266,7 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
   shown_->height = frame.height;
   std::memcpy(shown_->dac, frame.dac, sizeof frame.dac);
   std::memcpy(shown_->pixels, frame.pixels, static_cast<size_t>(frame.width) * frame.height);
+  shown_look_ = look_;
   shown_valid_ = true;
   if (presented != nullptr) *presented = true;
   return true;

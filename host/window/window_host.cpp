@@ -240,6 +240,10 @@ class WindowMachineHost final : public MachineHost {
           StartGifRecording();
         }
         break;
+      case HostAction::kToggleLook:
+        display_.SetLook(display_.look() == Look::kCrt ? Look::kSharp : Look::kCrt);
+        title_.Note(std::string("look ") + LookName(display_.look()), WallClockNs());
+        break;
       case HostAction::kSlower:
       case HostAction::kFaster:
         ChangeSpeed(action == HostAction::kFaster);
@@ -325,8 +329,8 @@ class WindowMachineHost final : public MachineHost {
   void TakeScreenshot(const Frame& frame) {
     CaptureNames names;
     std::string error;
-    if (!WriteScreenshot(captures_, frame, options_.look.value_or(kDefaultWindowLook), options_.view_width,
-                         options_.view_height, names, error)) {
+    if (!WriteScreenshot(captures_, frame, display_.look(), options_.view_width, options_.view_height, names,
+                         error)) {
       std::fprintf(stderr, "%s: no screenshot: %s\n", program_.name, error.c_str());
       title_.Note("screenshot failed", WallClockNs());
       return;
@@ -507,6 +511,11 @@ class WindowMachineHost final : public MachineHost {
   bool paused_for_focus_ = false;
 };
 
+// The look the window starts in: --look where given, else the monitor's.
+Look WindowLook(const HostOptions& options) {
+  return options.look.value_or(kDefaultWindowLook);
+}
+
 }  // namespace
 
 int RunWindow(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config) {
@@ -519,6 +528,7 @@ int RunWindow(const HostOptions& options, const ProgramInfo& program, const Mach
     return OpeningFailedStatus(program);
   }
   WindowDisplay display;
+  display.SetLook(WindowLook(options));
   if (!display.Open(program.name, options.window_scale, options.fullscreen)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program.name, display.Error().c_str());
     return kExitNoDisplay;

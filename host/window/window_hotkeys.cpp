@@ -14,6 +14,7 @@ constexpr Chord kChords[] = {
     {SDL_SCANCODE_KP_ENTER, KMOD_ALT, HostAction::kToggleFullscreen},
     {SDL_SCANCODE_F5, KMOD_CTRL, HostAction::kScreenshot},
     {SDL_SCANCODE_F6, KMOD_CTRL, HostAction::kToggleRecording},
+    {SDL_SCANCODE_F7, KMOD_CTRL, HostAction::kToggleLook},
     {SDL_SCANCODE_F11, KMOD_CTRL, HostAction::kSlower},
     {SDL_SCANCODE_F12, KMOD_CTRL, HostAction::kFaster},
     {SDL_SCANCODE_PAUSE, KMOD_ALT, HostAction::kTogglePause},
@@ -39,6 +40,7 @@ const char* HostActionName(HostAction action) {
     case HostAction::kToggleFullscreen: return "fullscreen";
     case HostAction::kScreenshot: return "screenshot";
     case HostAction::kToggleRecording: return "recording";
+    case HostAction::kToggleLook: return "look";
     case HostAction::kSlower: return "slower";
     case HostAction::kFaster: return "faster";
     case HostAction::kTogglePause: return "pause";

@@ -1,4 +1,4 @@
-// The window's own keys: chords that act on the host (screenshot, pause, speed, fullscreen)
+// The window's own keys: chords that act on the host (screenshot, pause, speed, fullscreen, look)
 // and never reach the emulated keyboard.
 #pragma once
 
@@ -12,6 +12,7 @@ enum class HostAction {
   kToggleFullscreen,  // Alt+Enter
   kScreenshot,        // Ctrl+F5
   kToggleRecording,   // Ctrl+F6: a GIF into the capture folder
+  kToggleLook,        // Ctrl+F7: crt or sharp
   kSlower,            // Ctrl+F11
   kFaster,            // Ctrl+F12
   kTogglePause,       // Alt+Pause

@@ -472,6 +472,24 @@ test('query parameters are read once, by the module: a bad one, a repeat or a NU
   });
 });
 
+test('a parameter the page does not know is named beside the status, and the run goes on without it', async () => {
+  const { page, problems } = await openPage('intro.html?untill=5&KEYS=1:tap:a&until=1&unpaced=1&utm_source=x&fbclid=y');
+  assert.equal(await waitForEnd(page), 'stopped');
+  assert.ok(await page.isVisible('#note'));
+  assert.equal(await page.textContent('#note'),
+               'unknown parameters left out: "untill", "KEYS", "utm_source", "fbclid"; ' +
+               'the page knows keys, until, machine, cycles, unpaced, trace, look');
+  // Run again: the same note, once.
+  await page.click('#run-again');
+  assert.equal(await waitForEnd(page), 'stopped');
+  assert.match(await page.textContent('#note'), /^unknown parameters left out: "untill", "KEYS", "utm_source", "fbclid";/);
+  await closeClean(page, problems);
+  const known = await openPage('intro.html?until=1&unpaced=1');
+  assert.equal(await waitForEnd(known.page), 'stopped');
+  assert.ok(!(await known.page.isVisible('#note')), 'no note when every parameter is known');
+  await closeClean(known.page, known.problems);
+});
+
 test('the standalone page plays from a file, its look inside; the served page opened as a file names it', async (t) => {
   const trace = path.join(workDir, 'standalone-trace.txt');
   const native = runNative('intro', ['--keys', '5.9:down:esc', '--trace', trace, '--view-screenshot', '30:standalone.png']);

@@ -11,6 +11,7 @@
 
 #include "host/shared/key_script.h"
 #include "host/web/moment_rules.h"
+#include "host/shared/printable_text.h"
 #include "host/web/page_events.h"
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
@@ -295,6 +296,29 @@ TEST(PageOptions, RefuseABadValueWithOneLineNamingIt) {
     std::string error;
     EXPECT_FALSE(ReadPageOptions(Query(c.query), options, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(PageOptions, NameTheParametersTheyDoNotKnowAndTheKnownOnes) {
+  const std::string known = "; the page knows keys, until, machine, cycles, unpaced, trace, look";
+  const struct {
+    std::vector<std::string> names;
+    std::string note;
+  } cases[] = {
+      {{}, ""},
+      {{"keys", "until", "machine", "cycles", "unpaced", "trace", "look"}, ""},
+      {{"untill"}, "unknown parameter left out: \"untill\"" + known},
+      // Case-sensitive, as on the command line; each named once, in the query's order.
+      {{"KEYS", "until", "Trace", "KEYS"}, "unknown parameters left out: \"KEYS\", \"Trace\"" + known},
+      // What shared links pick up elsewhere is named too; the run goes on without it.
+      {{"utm_source", "fbclid"}, "unknown parameters left out: \"utm_source\", \"fbclid\"" + known},
+      // Quoted as every message quotes what the user gave: one line.
+      {{"a\nb"}, "unknown parameter left out: " + QuotedText("a\nb") + known},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(UnknownParametersNote(c.names), c.note);
+    EXPECT_EQ(c.note.find('\n'), std::string::npos);
   }
 }
 

@@ -2,6 +2,7 @@
 //
 //   capture_check describe INDEXED.png    size, the colour indexes used, and their colours
 //   capture_check same A.png B.png        exit 0 when both indexed pictures are equal
+//   capture_check same-rgb A.png B.png    exit 0 when both decode to the same RGB pixels
 //   capture_check enlargement INDEXED.png RGB.png
 //                                         exit 0 when RGB is INDEXED at 1600x1200, each
 //                                         pixel the colour of the indexed pixel under it
@@ -60,6 +61,22 @@ int Same(const char* a_path, const char* b_path) {
   return 0;
 }
 
+int SameRgb(const char* a_path, const char* b_path) {
+  RgbImage a, b;
+  if (!ReadRgb(a_path, a) || !ReadRgb(b_path, b)) return 1;
+  if (a.width != b.width || a.height != b.height) {
+    std::printf("sizes differ: %dx%d and %dx%d\n", a.width, a.height, b.width, b.height);
+    return 1;
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < a.rgb.size(); i += 3) differing += std::memcmp(&a.rgb[i], &b.rgb[i], 3) != 0;
+  if (differing != 0) {
+    std::printf("%zu pixels differ\n", differing);
+    return 1;
+  }
+  return 0;
+}
+
 int Enlargement(const char* indexed_path, const char* rgb_path) {
   IndexedImage indexed;
   RgbImage enlarged;
@@ -88,7 +105,8 @@ int Enlargement(const char* indexed_path, const char* rgb_path) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "describe") == 0) return Describe(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "same") == 0) return Same(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "same-rgb") == 0) return SameRgb(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "enlargement") == 0) return Enlargement(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: capture_check describe FILE | same FILE FILE | enlargement INDEXED RGB\n");
+  std::fprintf(stderr, "usage: capture_check describe FILE | same FILE FILE | same-rgb FILE FILE | enlargement INDEXED RGB\n");
   return 2;
 }

@@ -2,8 +2,9 @@
 # The window host on a virtual X server (Xvfb): a real window opens and shows the display at
 # 4:3, keys from a script and from the X keyboard reach the program, its exit code comes
 # back, and closing the window stops it with status 125. The window's own keys: Ctrl+F5
-# writes screenshots that show the program's picture, Ctrl+F6 a GIF, Alt+Pause stops
-# emulated time, and none of them (nor Ctrl+F11, Ctrl+F12, Alt+Enter) reaches the program.
+# writes screenshots that show the program's picture (the RGB one in the look on show,
+# which Ctrl+F7 switches), Ctrl+F6 a GIF, Alt+Pause stops emulated time, and none of them
+# (nor Ctrl+F11, Ctrl+F12, Alt+Enter) reaches the program.
 # --record in the window gives what a headless run records. An X error about another
 # client's window (a drag from a window that is gone) does not end the run.
 #
@@ -234,7 +235,8 @@ fi
 
 # --- The window's own keys never reach the program; screenshots and a GIF --------------
 capture=$work/capture
-# In sharp the -4x3 screenshot is the indexed picture in 5 x 6 blocks.
+# In sharp the -4x3 screenshot is the indexed picture in 5 x 6 blocks; after Ctrl+F7 it is
+# the crt view screenshot.
 start_program --capture-dir "$capture" --look sharp
 window=$(find_window || true)
 if [[ -z "$window" ]]; then
@@ -251,10 +253,15 @@ else
   fi
   wait_for_title "$window" "$name - screenshot $name-0001.png" 5 || fail "no screenshot note in the title"
   # The note of each key, in turn: each key was seen by the host.
-  for step in "ctrl+F12:speed 125%" "ctrl+F11:speed 100%" "alt+Pause:paused" "alt+Pause:resumed"; do
+  for step in "ctrl+F12:speed 125%" "ctrl+F11:speed 100%" "alt+Pause:paused" "alt+Pause:resumed" "ctrl+F7:look crt"; do
     press "${step%%:*}"
     wait_for_title "$window" "$name - ${step#*:}" 5 || fail "${step%%:*} did not show '${step#*:}' in the title"
   done
+  # The second screenshot in the look Ctrl+F7 switched to.
+  crt_4x3=$capture/$name-0002-4x3.png
+  press ctrl+F5
+  wait_for_line "$work/stdout" "$name: screenshot \"$capture/$name-0002.png\" (and \"$crt_4x3\")" 10 ||
+    fail "no second screenshot line on stdout: $(cat "$work/stdout") $(cat "$work/stderr")"
   press alt+Return
   press alt+Return
   press ctrl+F6
@@ -264,7 +271,7 @@ else
   wait_for_line "$work/stdout" "$name: recorded \"$capture/$name-0001.gif\"" 10 || fail "Ctrl+F6 did not end the recording"
   sleep 1
   if program_running; then
-    pass "Ctrl+F5, Ctrl+F6, Ctrl+F11, Ctrl+F12, Alt+Pause and Alt+Enter did not reach the program"
+    pass "Ctrl+F5, Ctrl+F6, Ctrl+F7, Ctrl+F11, Ctrl+F12, Alt+Pause and Alt+Enter did not reach the program"
   else
     fail "a host key reached the program, which ended; stderr: $(cat "$work/stderr")"
   fi
@@ -288,9 +295,16 @@ else
     fail "the screenshot differs from the headless picture"
   fi
   if "$capture_check" enlargement "$shot" "$shot_4x3" >/dev/null; then
-    pass "the -4x3 screenshot is the same picture at 1600x1200"
+    pass "with --look sharp the -4x3 screenshot is the same picture at 1600x1200 in blocks"
   else
-    fail "the -4x3 screenshot is not the picture at 1600x1200: $("$capture_check" enlargement "$shot" "$shot_4x3")"
+    fail "the sharp -4x3 screenshot is not the picture at 1600x1200: $("$capture_check" enlargement "$shot" "$shot_4x3")"
+  fi
+  "$fontdemo" --headless --keys 1:tap:space --look crt --view-screenshot "0.5:$work/reference-crt.png" >/dev/null 2>&1 ||
+    fail "the headless crt reference run failed"
+  if "$capture_check" same-rgb "$crt_4x3" "$work/reference-crt.png" >/dev/null; then
+    pass "after Ctrl+F7 the -4x3 screenshot is the headless crt view screenshot"
+  else
+    fail "the crt -4x3 screenshot is not the crt view screenshot: $("$capture_check" same-rgb "$crt_4x3" "$work/reference-crt.png")"
   fi
   if [[ "$(identify -format "%m\n" "$capture/$name-0001.gif" 2>/dev/null | head -n 1)" == GIF ]]; then
     pass "Ctrl+F6 wrote a GIF"
