@@ -75,6 +75,7 @@ async function pageRun(context, url) {
   return {
     moduleMs: stats.busyMs / stats.refreshes,
     drawMs: stats.drawMs / stats.refreshes,
+    lookMs: (stats.lookMs ?? NaN) / stats.refreshes,  // the page's own drawing (a site with the look)
     taskMs: ((after - before) * 1000) / stats.refreshes,
     rate: stats.refreshes / ((stats.endMs - stats.startMs) / 1000),
     refreshes: stats.refreshes,
@@ -95,7 +96,9 @@ async function momentRun(context, url) {
 }
 
 function pageSizes(program) {
-  const files = [`${program}.html`, 'page.css', 'page_moments.js', 'page.js', `${program}.js`, `${program}.wasm`];
+  // The look's script and module, where the build has them (an older site has neither).
+  const files = [`${program}.html`, 'page.css', 'page_moments.js', 'page.js', 'page_picture.js', `${program}.js`,
+                 `${program}.wasm`, 'look.wasm'].filter((file) => existsSync(path.join(options.site, file)));
   let raw = 0;
   let gzipped = 0;
   const parts = [];
@@ -131,9 +134,10 @@ try {
     console.log(`  native headless      ${ms(nativeRun.perRefreshMs)} (${nativeRun.refreshes} refreshes, wall time)`);
     const report = (label, run) => {
       const ratio = (value) => `${(value / nativeRun.perRefreshMs).toFixed(2)}x`;
+      const look = Number.isNaN(run.lookMs) ? '' : `, the look ${ms(run.lookMs)} outside it`;
       console.log(`  page, ${label.padEnd(14)} ${ms(run.moduleMs)} in the module (${ratio(run.moduleMs)}), of which ` +
-                  `${ms(run.drawMs)} drawing; ${ms(run.taskMs)} all main-thread tasks (${ratio(run.taskMs)}); ` +
-                  `${run.rate.toFixed(3)} refreshes a second`);
+                  `${ms(run.drawMs)} handing pictures over${look}; ${ms(run.taskMs)} all main-thread tasks ` +
+                  `(${ratio(run.taskMs)}); ${run.rate.toFixed(3)} refreshes a second`);
     };
     const unpaced = [];
     for (let i = 0; i < repeat; ++i) unpaced.push(await pageRun(context, `${served.url}${program}.html?unpaced=1&until=${options.seconds}`));

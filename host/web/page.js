@@ -1,9 +1,10 @@
-// The page around one program: the canvas, the controls, the keyboard and the pointer, and
-// the test contract (query parameters keys, until, unpaced, trace; #console, #status, #trace;
+// The page around one program: the controls, the keyboard and the pointer, and the test
+// contract (query parameters keys, until, unpaced, trace, look; #console, #status, #trace;
 // #note names the parameters the program does not know).
 // The program runs only inside this page's animation frames: each one wakes it, it runs up to
-// the frame's time, draws the newest refresh and waits for the next. Listeners only queue
-// events, which the program takes at its next refresh.
+// the frame's time, hands over the newest refresh and waits for the next; the picture
+// (page_picture.js) is drawn at the end of the frame. Listeners only queue events, which the
+// program takes at its next refresh.
 'use strict';
 (() => {
   const script = document.currentScript;
@@ -21,7 +22,6 @@
   const consoleText = element('console');
   const traceText = element('trace');
   const fullscreenHint = element('fullscreen-hint');
-  const context = canvas.getContext('2d', { alpha: false });
   // A click on the picture is a key for a program that any key ends (the font demo).
   const clickIsKey = canvas.dataset.click === 'key';
 
@@ -29,8 +29,6 @@
   const KEY_DOWN = 1, KEY_UP = 2, RELEASE_ALL = 3, POINTER_DOWN = 4, POINTER_UP = 5;
   const CTRL = 1;
   const POINTER_PICTURE = 0, POINTER_ESC_KEY = 1;
-  // The 4:3 size of a screenshot, as the window's: mode 13h pixels become 5 x 6 blocks.
-  const SHOT_WIDTH = 1600, SHOT_HEIGHT = 1200;
   // Keys the browser keeps for itself: reload, its fullscreen, its tools.
   const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
   // A press on the picture holds Esc once it has lasted this long, so that clicks and
@@ -48,13 +46,16 @@
   let clockStopped = true;  // emulated time stood still since the program's last frame
   let frameTimeMs = 0;
   let frameRequested = false;
-  let image = null;
   let wasmModule = null;  // compiled once; every run instantiates it anew
 
   // What the benchmarks and the tests read: refreshes, the run's main-thread time in the
-  // module (waits left out) and the part of it that put pictures on the canvas.
-  const stats = { refreshes: 0, busyMs: 0, drawMs: 0, startMs: 0, endMs: 0 };
+  // module (waits left out) and the part of it that handed pictures over, the time spent
+  // drawing them on the canvas, and what the canvas shows (picture: look, size, refresh).
+  const stats = { refreshes: 0, busyMs: 0, drawMs: 0, lookMs: 0, startMs: 0, endMs: 0, picture: null };
   window.vkrPage = stats;
+  // The look on show is kept in `query` too, so that Run again and Share keep it.
+  const picture = window.vkrPagePicture({ canvas, screen, wholePixels, lookButton: element('look'), query, requestFrame,
+                                          stats });
 
   function post(kind, flags, index) {
     if (run && !run.over && moments.takesKeys()) run.queue.push((kind << 16) | (flags << 12) | index);
@@ -80,6 +81,11 @@
 
   function onFrame(time) {
     frameRequested = false;
+    wakeProgram(time);
+    picture.draw();
+  }
+
+  function wakeProgram(time) {
     if (!run || !run.waiter) return;
     if (paused || document.hidden) {  // resuming, or the page shown again, asks for a frame
       clockStopped = true;
@@ -104,24 +110,16 @@
         noteLine.hidden = false;
       },
       takeEvent() { return current.queue.length > 0 ? current.queue.shift() : -1; },
-      // `rgba` lies in the module's memory, which never moves (it does not grow).
-      present(rgba, width, height) {
+      // A refresh's indexed pixels and DAC, in the module's memory: copied out at once.
+      present(pixels, dac, width, height, number) {
         if (!live()) return;
-        if (canvas.width !== width || canvas.height !== height) {
-          canvas.width = width;
-          canvas.height = height;
-          layoutPicture();
-        }
-        if (image === null || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset ||
-            image.width !== width || image.height !== height) {
-          image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4), width, height);
-        }
-        context.putImageData(image, 0, 0);
+        picture.takeFrame(pixels, dac, width, height, number);
         if (!current.drawn) {
           current.drawn = true;
           showRunState();
         }
       },
+      look(name) { if (live()) picture.showLook(name); },
       traceOn() { if (live()) traceText.hidden = false; },
       traceLine(line) {
         if (current.traceLines.length < TRACE_LINE_LIMIT) current.traceLines.push(line);
@@ -205,7 +203,7 @@
     traceText.hidden = true;
     moments.started(current, stop);
     noteLine.hidden = true;
-    Object.assign(stats, { refreshes: 0, busyMs: 0, drawMs: 0, startMs: performance.now(), endMs: 0 });
+    Object.assign(stats, { refreshes: 0, busyMs: 0, drawMs: 0, lookMs: 0, startMs: performance.now(), endMs: 0 });
     showRunState();
     if (!standalone && location.protocol === 'file:') {
       fail(`${program}.html needs a web server (bash scripts/serve_web.sh); ` +
@@ -218,15 +216,17 @@
       printErr: (line) => console.error(`${program}: ${line}`),
     };
     const failed = (error) => { if (run === current) fail(String(error.message || error)); };
+    // The look's module is there before the program hands over its first refresh.
+    const lookLoaded = picture.load();
     if (!standalone) {
       settings.instantiateWasm = (imports, receive) => {
-        compiled(current)
-          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        Promise.all([compiled(current), lookLoaded])
+          .then(([module]) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
           .catch(failed);
         return {};
       };
     }
-    createProgram(settings).catch(failed);
+    (standalone ? lookLoaded : Promise.resolve()).then(() => createProgram(settings)).catch(failed);
   }
 
   // ---- Pause: emulated time stops until resumed (while seeking: the seek stops where it is).
@@ -390,60 +390,17 @@
       if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
       fullscreenHint.hidden = true;
     }
-    layoutPicture();
+    picture.layout();
   });
   element('fullscreen').addEventListener('click', toggleFullscreen);
   canvas.addEventListener('dblclick', toggleFullscreen);
 
-  // ---- Size: as large as fits at 4:3, or with whole pixels: each emulated pixel a whole
-  // number of device pixels across and down, the pair nearest to 4:3 that fits.
-  // The layout where the picture takes the whole height (page.css): a phone held sideways.
-  const sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px)');
-  function layoutPicture() {
-    const style = canvas.style;
-    const fit = () => { style.width = style.height = style.aspectRatio = style.minWidth = style.maxWidth = ''; };
-    if (wholePixels.getAttribute('aria-pressed') !== 'true') return fit();
-    const ratio = window.devicePixelRatio || 1;
-    const reserved = document.fullscreenElement || sideways.matches
-      ? 0 : 9 * parseFloat(getComputedStyle(document.documentElement).fontSize);
-    const roomWidth = screen.clientWidth * ratio;
-    const roomHeight = Math.max(window.innerHeight - reserved, 0) * ratio;
-    const stretch = (3 * canvas.width) / (4 * canvas.height);  // rows per column for 4:3
-    let across = 0, down = 0;
-    for (let a = Math.floor(roomWidth / canvas.width); a >= 1 && across === 0; --a) {
-      const b = Math.max(1, Math.round(a * stretch));
-      if (canvas.height * b <= roomHeight) [across, down] = [a, b];
-    }
-    if (across === 0) return fit();  // not even one device pixel each fits: as large as fits
-    style.aspectRatio = 'auto';
-    style.minWidth = style.maxWidth = 'none';
-    style.width = `${(canvas.width * across) / ratio}px`;
-    style.height = `${(canvas.height * down) / ratio}px`;
-  }
-  wholePixels.addEventListener('click', () => {
-    wholePixels.setAttribute('aria-pressed', wholePixels.getAttribute('aria-pressed') === 'true' ? 'false' : 'true');
-    layoutPicture();
-  });
-  window.addEventListener('resize', layoutPicture);
-
-  // ---- Screenshot: the current picture at 4:3, each output pixel from the source pixel under
-  // it (x * width / 1600, y * height / 1200), as the window's 4:3 captures are made.
+  // ---- Screenshot: the view's picture of the refresh on show at 1600x1200, in the look on
+  // show, as --view-screenshot draws it (page_picture.js).
   element('screenshot').addEventListener('click', () => {
-    const source = context.getImageData(0, 0, canvas.width, canvas.height);
-    const shot = new ImageData(SHOT_WIDTH, SHOT_HEIGHT);
-    const from = new Uint32Array(source.data.buffer);
-    const to = new Uint32Array(shot.data.buffer);
-    const columns = new Int32Array(SHOT_WIDTH);
-    for (let x = 0; x < SHOT_WIDTH; ++x) columns[x] = Math.floor((x * source.width) / SHOT_WIDTH);
-    for (let y = 0; y < SHOT_HEIGHT; ++y) {
-      const row = Math.floor((y * source.height) / SHOT_HEIGHT) * source.width;
-      for (let x = 0; x < SHOT_WIDTH; ++x) to[y * SHOT_WIDTH + x] = from[row + columns[x]];
-    }
-    const shotCanvas = document.createElement('canvas');
-    shotCanvas.width = SHOT_WIDTH;
-    shotCanvas.height = SHOT_HEIGHT;
-    shotCanvas.getContext('2d').putImageData(shot, 0, 0);
-    shotCanvas.toBlob((blob) => {
+    const shot = picture.screenshot();
+    if (shot === null) return;  // nothing on show yet
+    shot.canvas.toBlob((blob) => {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = `${program}-${moments.momentText()}s.png`;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kPageParameters[] = {"keys", "until", "machine", "cycles", "unpaced", "trace"};
+constexpr const char* kPageParameters[] = {"keys", "until", "machine", "cycles", "unpaced", "trace", "look"};
 
 // Every parameter the page knows at most once and without a NUL byte, which would cut the
 // value short wherever it is read as a C string.
@@ -99,6 +99,10 @@ bool ReadPageOptions(const QueryLookup& lookup, PageOptions& options, std::strin
   }
   if (query("cycles", value) && ReadDecimal(value, 100, 2000000, options.cycles_per_ms) != DecimalReading::kNumber) {
     error = "cycles=" + value + ": give a whole number of cycles a millisecond from 100 to 2000000";
+    return false;
+  }
+  if (query("look", value) && !LookFromName(value, options.look)) {
+    error = "look=" + value + ": not a look; give crt or sharp";
     return false;
   }
   return ReadSwitch(query, "unpaced", options.unpaced, error) && ReadSwitch(query, "trace", options.trace, error);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/look/monitor_look.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
 
@@ -17,6 +18,7 @@ struct PageOptions {
   bool trace = false;                // trace=1: the --trace lines in #trace
   std::string machine;               // machine=NAME, as --machine (empty: the default machine)
   uint32_t cycles_per_ms = 0;        // cycles=N, as --cycles (0: the machine's)
+  Look look = Look::kCrt;            // look=crt|sharp: the picture the page starts with
 };
 
 // The emulated machine that the options choose: machine=, then cycles=.

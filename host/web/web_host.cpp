@@ -1,9 +1,10 @@
-// The web host: the emulated display in the page's canvas, the page's keys and pointer, and
+// The web host: the emulated display handed to the page, the page's keys and pointer, and
 // emulated time held to the display's animation frames. The program runs on the page's main
 // thread and gives it back to the browser between frames (ASYNCIFY): each animation frame
-// wakes it to run up to that frame's time, and it draws the newest refresh completed by then
-// once before it waits for the next. The page's listeners only queue events, and the refresh
-// callback takes them, as the module must not be entered while it is suspended.
+// wakes it to run up to that frame's time, and it hands the newest refresh completed by then
+// to the page once before it waits for the next; the page draws it in the monitor look with
+// a module of its own. The page's listeners only queue events, and the refresh callback
+// takes them, as the module must not be entered while it is suspended.
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "host/shared/console_echo.h"
-#include "host/shared/dac_colour.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/frame_trace.h"
 #include "host/shared/key_script.h"
@@ -42,9 +42,13 @@ EM_JS(void, WebQueryNameCopy, (int index, char* buffer, int size), {
 });
 EM_JS(void, WebNote, (const char* text), { Module.webPage.note(UTF8ToString(text)); });
 EM_JS(int, WebTakeEvent, (), { return Module.webPage.takeEvent(); });
-EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height), {
-  Module.webPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The refresh's indexed pixels (rows without gaps) and its 768 DAC bytes, which the page
+// copies before it returns.
+EM_JS(void, WebPresent, (const uint8_t* pixels, const uint8_t* dac, int width, int height, double number), {
+  Module.webPage.present(HEAPU8.subarray(pixels, pixels + width * height), HEAPU8.subarray(dac, dac + 768), width,
+                         height, number);
 });
+EM_JS(void, WebShowLook, (const char* name), { Module.webPage.look(UTF8ToString(name)); });
 EM_JS(void, WebTraceOn, (), { Module.webPage.traceOn(); });
 EM_JS(void, WebTraceLine, (const char* line), { Module.webPage.traceLine(UTF8ToString(line)); });
 EM_JS(void, WebRefreshed, (double number, double busy_ms, double draw_ms), {
@@ -67,9 +71,8 @@ namespace {
 // it has and lets the browser have the rest of the frame.
 constexpr double kFrameBudgetMs = 15;
 
-// The picture in RGBA for the canvas, the frame it was made from, and the newest refresh
-// that is due (the refresh after it may already have replaced the machine's frame).
-uint32_t g_rgba[kFrameMaxWidth * kFrameMaxHeight];
+// The frame last handed to the page, and the newest refresh that is due (the refresh after
+// it may already have replaced the machine's frame).
 Frame g_shown;
 Frame g_newest;
 
@@ -181,8 +184,8 @@ class WebHost final : public MachineHost {
     }
   }
 
-  // The frame on the canvas. A picture that has not changed since the last one shown (a
-  // program waiting for a key, or the same refresh again) is not drawn again.
+  // The frame to the page. A picture that has not changed since the last one shown (a
+  // program waiting for a key, or the same refresh again) is not handed over again.
   void Show(const Frame& frame) {
     const double start_ms = emscripten_get_now();
     shown_number_ = static_cast<int64_t>(frame.number);
@@ -192,15 +195,7 @@ class WebHost final : public MachineHost {
       return;
     }
     CopyPicture(frame, g_shown);
-    uint32_t palette[256];
-    for (int i = 0; i < 256; ++i) {
-      palette[i] = static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3])) |
-                   static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3 + 1])) << 8 |
-                   static_cast<uint32_t>(DacTo8Bit(frame.dac[i * 3 + 2])) << 16 | 0xFF000000u;
-    }
-    const size_t count = static_cast<size_t>(frame.width) * frame.height;
-    for (size_t i = 0; i < count; ++i) g_rgba[i] = palette[frame.pixels[i]];
-    WebPresent(g_rgba, frame.width, frame.height);
+    WebPresent(frame.pixels, frame.dac, frame.width, frame.height, static_cast<double>(frame.number));
     draw_ms_ += emscripten_get_now() - start_ms;
   }
 
@@ -216,7 +211,7 @@ class WebHost final : public MachineHost {
   double frame_start_ms_ = 0;   // when the program got this frame
   double resumed_ms_ = 0;       // when the program last got the main thread back
   double busy_ms_ = 0;          // main-thread time of the run, waits left out
-  double draw_ms_ = 0;          // the part of it spent putting pictures on the canvas
+  double draw_ms_ = 0;          // the part of it spent handing pictures to the page
 };
 
 }  // namespace
@@ -231,6 +226,7 @@ int RunWebPage(const ProgramInfo& program) {
     return kExitUsage;
   }
   if (options.trace) WebTraceOn();
+  WebShowLook(LookName(options.look));
   MachineConfig config = PageMachineConfig(options);
   config.command = program.command;
   config.time_limit_ns = options.until_ns;

@@ -20,15 +20,18 @@ export function findChromium() {
 }
 
 // A browser context in `profileDir` (created empty); close it to end the browser. The page
-// test's default viewport holds the picture at 1600x1200.
-export async function launchChromium(playwright, executablePath, profileDir, viewport = { width: 1700, height: 1400 }) {
+// test's default viewport holds the picture at 1600x1200. `pixelRatio` screen pixels to a
+// CSS pixel: the screen's own (a page's device-pixel boxes follow it), not only its emulation.
+export async function launchChromium(playwright, executablePath, profileDir, viewport = { width: 1700, height: 1400 },
+                                     pixelRatio = 1) {
   mkdirSync(profileDir, { recursive: true });
   return playwright.chromium.launchPersistentContext(profileDir, {
     executablePath,
     headless: true,
     acceptDownloads: true,
     viewport,
+    deviceScaleFactor: pixelRatio,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
+           '--disable-component-update', '--disable-sync', `--force-device-scale-factor=${pixelRatio}`],
   });
 }

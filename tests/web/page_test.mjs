@@ -78,8 +78,8 @@ function runNative(program, args) {
 }
 
 // A page of the site (or a file:// address), with every console error and page error it logs.
-async function openPage(address) {
-  const page = await browser.newPage();
+async function openPage(address, context = browser) {
+  const page = await context.newPage();
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);
@@ -104,10 +104,12 @@ async function closeClean(page, problems) {
   assert.deepEqual(problems, [], 'the page logged errors');
 }
 
-// Compares a PNG (a screenshot) with a smaller one (the native capture) scaled up, in the
-// page: each pixel at (x, y) must be the reference's pixel at (x * w / W, y * h / H).
-async function comparePictures(page, actualPng, expectedPng) {
-  return page.evaluate(async ([actual, expected]) => {
+// Compares decoded pixels in the page: the canvas's own (or a PNG's, such as a downloaded
+// Screenshot) with a native --view-screenshot of the same size. The same pass draws both, on
+// another compiler's maths: a pixel counts as differing when a channel is more than 2 levels
+// apart. Gives the sizes, the differing pixels and the largest difference of any channel.
+async function comparePixels(page, actual, expectedPng) {
+  return page.evaluate(async ([actualPng, expected]) => {
     async function decode(base64) {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
@@ -117,24 +119,56 @@ async function comparePictures(page, actualPng, expectedPng) {
       context.drawImage(bitmap, 0, 0);
       return context.getImageData(0, 0, bitmap.width, bitmap.height);
     }
-    const a = await decode(actual);
+    const picture = document.getElementById('picture');
+    const a = actualPng === null ? picture.getContext('2d').getImageData(0, 0, picture.width, picture.height)
+                                 : await decode(actualPng);
     const e = await decode(expected);
-    let mismatches = 0;
+    if (a.width !== e.width || a.height !== e.height) {
+      return { size: `${a.width}x${a.height}`, expectedSize: `${e.width}x${e.height}` };
+    }
+    let differing = 0;
+    let largest = 0;
     let first = null;
-    for (let y = 0; y < a.height; ++y) {
-      const ey = Math.floor((y * e.height) / a.height);
-      for (let x = 0; x < a.width; ++x) {
-        const ex = Math.floor((x * e.width) / a.width);
-        const ai = (y * a.width + x) * 4;
-        const ei = (ey * e.width + ex) * 4;
-        if (a.data[ai] !== e.data[ei] || a.data[ai + 1] !== e.data[ei + 1] || a.data[ai + 2] !== e.data[ei + 2]) {
-          ++mismatches;
-          if (first === null) first = { x, y, actual: [...a.data.slice(ai, ai + 3)], expected: [...e.data.slice(ei, ei + 3)] };
+    for (let i = 0; i < a.data.length; i += 4) {
+      const difference = Math.max(...[0, 1, 2].map((c) => Math.abs(a.data[i + c] - e.data[i + c])));
+      largest = Math.max(largest, difference);
+      if (difference > 2) {
+        ++differing;
+        if (first === null) {
+          first = { x: (i / 4) % a.width, y: Math.floor(i / 4 / a.width), actual: [...a.data.slice(i, i + 3)],
+                    expected: [...e.data.slice(i, i + 3)] };
         }
       }
     }
-    return { width: a.width, height: a.height, mismatches, first };
-  }, [actualPng.toString('base64'), expectedPng.toString('base64')]);
+    return { size: `${a.width}x${a.height}`, expectedSize: `${e.width}x${e.height}`, differing, largest, first };
+  }, [actual === 'canvas' ? null : actual.toString('base64'), expectedPng.toString('base64')]);
+}
+
+// The same pixels within 2 levels on at least 99.5 % of them.
+function assertSamePicture(t, result, what) {
+  assert.equal(result.size, result.expectedSize, `${what}: size`);
+  const [width, height] = result.size.split('x').map(Number);
+  t.diagnostic(`${what}: ${result.size}, ${result.differing} pixels more than 2 levels apart, largest difference ` +
+               `${result.largest}`);
+  assert.ok(result.differing <= 0.005 * width * height, `${what}: ${JSON.stringify(result)}`);
+}
+
+// The canvas in the page: its size in pixels and on the screen (CSS pixels times the ratio).
+async function canvasSize(page) {
+  return page.evaluate(() => {
+    const picture = document.getElementById('picture');
+    const box = picture.getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    return { pixels: `${picture.width}x${picture.height}`, screen: `${box.width * ratio}x${box.height * ratio}` };
+  });
+}
+
+// Until the canvas shows the refresh on show in `look` at that size (drawn at an animation frame).
+async function waitForPicture(page, look, size) {
+  await page.waitForFunction(([l, s]) => {
+    const shown = window.vkrPage.picture;
+    return shown !== null && shown.look === l && `${shown.width}x${shown.height}` === s;
+  }, [look, size], { polling: 20, timeout: 10000 });
 }
 
 async function downloadScreenshot(page) {
@@ -246,31 +280,98 @@ test('Ctrl+Pause is Ctrl-Break', async () => {
   await closeClean(page, problems);
 });
 
-test('the picture on the page and the screenshot control equal the native captures', async (t) => {
-  await t.test('mode 13h: the title scene at 2.6 s, shown at 1600x1200', async () => {
-    runNative('intro', ['--screenshot', '2.6:title.png', '--until', '2.6']);
-    const expected = readFileSync(path.join(workDir, 'title.png'));
-    const { page, problems } = await openPage('intro.html?until=2.6&unpaced=1');
-    assert.equal(await waitForEnd(page), 'stopped');
-    await page.addStyleTag({ content: '#picture { width: 1600px !important; min-width: 0 !important; }' });
-    const shown = await page.locator('#picture').screenshot();
-    const onPage = await comparePictures(page, shown, expected);
-    assert.deepEqual(onPage, { width: 1600, height: 1200, mismatches: 0, first: null });
-    const saved = await comparePictures(page, await downloadScreenshot(page), expected);
-    assert.deepEqual(saved, { width: 1600, height: 1200, mismatches: 0, first: null });
-    await closeClean(page, problems);
-  });
-  await t.test('text mode: the credit line after the intro ended', async () => {
-    runNative('intro', ['--keys', '12:down:esc', '--screenshot', '30:final.png']);
-    const expected = readFileSync(path.join(workDir, 'final.png'));
-    const { page, problems } = await openPage('intro.html?keys=12:down:esc&unpaced=1');
-    assert.equal(await waitForEnd(page), 'exit 0');
-    assert.deepEqual(await page.evaluate(() => [document.getElementById('picture').width,
-                                                document.getElementById('picture').height]), [720, 400]);
-    const saved = await comparePictures(page, await downloadScreenshot(page), expected);
-    assert.deepEqual(saved, { width: 1600, height: 1200, mismatches: 0, first: null });
-    await closeClean(page, problems);
-  });
+test('the canvas at the screen\'s pixels and the Screenshot equal --view-screenshot in the look on show', async (t) => {
+  const cases = [
+    // Whole pixels: 5 x 6 screen pixels a dot in mode 13h, a canvas of 1600x1200.
+    { name: 'mode 13h, crt (the default), Whole pixels', page: 'until=2.6&unpaced=1', args: ['--until', '2.6'],
+      shot: '2.6', look: 'crt', status: 'stopped', wholePixels: true },
+    { name: 'mode 13h, look=sharp, Whole pixels', page: 'until=2.6&unpaced=1&look=sharp', args: ['--until', '2.6'],
+      shot: '2.6', look: 'sharp', status: 'stopped', wholePixels: true },
+    // Two screen pixels to a CSS pixel: Whole pixels 5 x 6 is an 800x600 picture of 1600x1200.
+    { name: 'mode 13h, crt, Whole pixels at a pixel ratio of 2', page: 'until=2.6&unpaced=1', args: ['--until', '2.6'],
+      shot: '2.6', look: 'crt', status: 'stopped', wholePixels: true, pixelRatio: 2 },
+    // As large as fits in the 1700x1400 viewport: 1600x1200 too.
+    { name: 'text mode, crt: the credit line after the end', page: 'keys=12:down:esc&unpaced=1',
+      args: ['--keys', '12:down:esc'], shot: '30', look: 'crt', status: 'exit 0', wholePixels: false },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async (t) => {
+      const file = `view-${c.look}-${c.shot}.png`;
+      const native = runNative('intro', [...c.args, '--look', c.look, '--view-screenshot', `${c.shot}:${file}`]);
+      assert.equal(native.stderr.replace(/^intro: the program did not end.*\n/, ''), '');
+      const expected = readFileSync(path.join(workDir, file));
+      const context = c.pixelRatio ? await launchChromium(playwright, chromiumPath, path.join(workDir, 'profile-ratio'),
+                                                          { width: 850, height: 744 }, c.pixelRatio) : browser;
+      t.after(() => context === browser || context.close());
+      const { page, problems } = await openPage(`intro.html?${c.page}`, context);
+      assert.equal(await waitForEnd(page), c.status);
+      if (c.wholePixels) await page.click('#whole-pixels');
+      await waitForPicture(page, c.look, '1600x1200');
+      assert.deepEqual(await canvasSize(page), { pixels: '1600x1200', screen: '1600x1200' });
+      if (c.pixelRatio) assert.equal(await page.evaluate(() => document.getElementById('picture').clientWidth), 800);
+      assert.equal(await page.textContent('#look'), `Look: ${c.look}`);
+      assertSamePicture(t, await comparePixels(page, 'canvas', expected), 'the canvas');
+      assertSamePicture(t, await comparePixels(page, await downloadScreenshot(page), expected), 'the Screenshot');
+      if (!c.wholePixels) {
+        // Whole pixels in text mode: 2 x 3 screen pixels a dot of 720x400, from the refresh's
+        // size, not the canvas's.
+        await page.click('#whole-pixels');
+        await waitForPicture(page, c.look, '1440x1200');
+        assert.deepEqual(await canvasSize(page), { pixels: '1440x1200', screen: '1440x1200' });
+      }
+      await closeClean(page, problems);
+    });
+  }
+});
+
+test('paused, the picture is drawn again on a Look or Whole pixels toggle and a resize without running the program, which then goes on',
+     async (t) => {
+  const nativeTrace = path.join(workDir, 'paused-trace.txt');
+  runNative('intro', ['--until', '5', '--trace', nativeTrace]);
+  const { page, problems } = await openPage('intro.html?until=5&trace=1');
+  await waitForRefreshes(page, 140);  // two seconds into the title scene, paced
+  await page.click('#pause');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('paused at '));
+  await waitForPicture(page, 'crt', '1600x1200');
+  const { refresh } = await page.evaluate(() => window.vkrPage.picture);
+  const refreshes = await page.evaluate(() => window.vkrPage.refreshes);
+  // The native views of the refresh on show, at its own time.
+  const line = readFileSync(nativeTrace, 'utf8').split('\n').find((l) => l.startsWith(`${refresh}\t`));
+  const ns = BigInt(line.split('\t')[1]);
+  const at = `${ns / 1000000000n}.${String(ns % 1000000000n).padStart(9, '0')}`;
+  for (const [look, size] of [['crt', '1600x1200'], ['sharp', '1600x1200'], ['crt', '800x600']]) {
+    runNative('intro', ['--until', '5', '--look', look, '--view-size', size,
+                        '--view-screenshot', `${at}:paused-${look}-${size}.png`]);
+  }
+  const expected = (look, size) => readFileSync(path.join(workDir, `paused-${look}-${size}.png`));
+  assertSamePicture(t, await comparePixels(page, 'canvas', expected('crt', '1600x1200')), 'paused, crt');
+
+  await page.click('#look');
+  await waitForPicture(page, 'sharp', '1600x1200');
+  assert.equal(await page.textContent('#look'), 'Look: sharp');
+  assert.equal(await page.evaluate(() => location.search), '?until=5&trace=1&look=sharp', 'the look kept in the address');
+  assertSamePicture(t, await comparePixels(page, 'canvas', expected('sharp', '1600x1200')), 'paused, sharp');
+
+  // A smaller window: an 800x600 picture, 1.5 screen rows to each of the tube's lines.
+  await page.setViewportSize({ width: 1000, height: 744 });
+  await waitForPicture(page, 'sharp', '800x600');
+  assert.deepEqual(await canvasSize(page), { pixels: '800x600', screen: '800x600' });
+  await page.click('#look');
+  await waitForPicture(page, 'crt', '800x600');
+  assertSamePicture(t, await comparePixels(page, 'canvas', expected('crt', '800x600')), 'paused, crt, 800x600');
+  // Whole pixels there: 2 x 2 screen pixels a dot (2 x 3 would not fit 600 rows).
+  await page.click('#whole-pixels');
+  await waitForPicture(page, 'crt', '640x400');
+  assert.deepEqual(await canvasSize(page), { pixels: '640x400', screen: '640x400' });
+
+  assert.equal((await page.evaluate(() => window.vkrPage.picture)).refresh, refresh, 'the refresh on show');
+  assert.equal(await page.evaluate(() => window.vkrPage.refreshes), refreshes, 'refreshes while paused');
+  assert.match(await page.textContent('#status'), /^paused at /);
+  // Resumed, the run goes on undisturbed to the same trace as the native run's.
+  await page.click('#pause');
+  assert.equal(await waitForEnd(page), 'stopped');
+  assert.equal(await page.textContent('#trace'), readFileSync(nativeTrace, 'utf8'));
+  await closeClean(page, problems);
 });
 
 test('fullscreen from the button and Alt+Enter keeps the picture at 4:3; run again at any time', async () => {
@@ -349,6 +450,7 @@ test('query parameters are read once, by the module: a bad one, a repeat or a NU
     { query: 'trace=yes', status: 'error: trace=yes: give 1 or 0' },
     { query: 'until=1&until=2', status: 'error: until is given 2 times ("1", "2"); give it once' },
     { query: 'machine=fast%00x', status: 'error: machine: the value holds a NUL byte' },
+    { query: 'look=bogus', status: 'error: look=bogus: not a look; give crt or sharp' },
   ];
   for (const c of cases) {
     await t.test(c.query, async () => {
@@ -376,7 +478,7 @@ test('a parameter the page does not know is named beside the status, and the run
   assert.ok(await page.isVisible('#note'));
   assert.equal(await page.textContent('#note'),
                'unknown parameters left out: "untill", "KEYS", "utm_source", "fbclid"; ' +
-               'the page knows keys, until, machine, cycles, unpaced, trace');
+               'the page knows keys, until, machine, cycles, unpaced, trace, look');
   // Run again: the same note, once.
   await page.click('#run-again');
   assert.equal(await waitForEnd(page), 'stopped');
@@ -388,9 +490,9 @@ test('a parameter the page does not know is named beside the status, and the run
   await closeClean(known.page, known.problems);
 });
 
-test('the standalone page plays from a file; the served page opened as a file names it', async () => {
+test('the standalone page plays from a file, its look inside; the served page opened as a file names it', async (t) => {
   const trace = path.join(workDir, 'standalone-trace.txt');
-  const native = runNative('intro', ['--keys', '5.9:down:esc', '--trace', trace]);
+  const native = runNative('intro', ['--keys', '5.9:down:esc', '--trace', trace, '--view-screenshot', '30:standalone.png']);
   const fileUrl = (name) => pathToFileURL(path.join(options.site, name)).href;
   {
     const { page, problems } = await openPage(fileUrl('intro-standalone.html') + '?keys=5.9:down:esc&unpaced=1&trace=1');
@@ -398,6 +500,9 @@ test('the standalone page plays from a file; the served page opened as a file na
     assert.equal(native.status, 0);
     assert.equal(await page.textContent('#console'), native.stdout);
     assert.equal(await page.textContent('#trace'), readFileSync(trace, 'utf8'));
+    await waitForPicture(page, 'crt', '1600x1200');
+    assertSamePicture(t, await comparePixels(page, 'canvas', readFileSync(path.join(workDir, 'standalone.png'))),
+                      'the standalone page\'s canvas');
     await closeClean(page, problems);
   }
   {
@@ -425,7 +530,7 @@ async function waitForStatus(page, pattern, timeout = 30000) {
 test('a moment in the link: opened paused on the native refresh, Step, Share, a seek back, live keys in the link, bad moments',
      async (t) => {
   const nativeTrace = path.join(workDir, 'moment-trace.txt');
-  runNative('intro', ['--until', '13', '--trace', nativeTrace, '--screenshot', '12.5:moment.png']);
+  runNative('intro', ['--until', '13', '--trace', nativeTrace, '--look', 'crt', '--view-screenshot', '12.5:moment.png']);
   const native = readFileSync(nativeTrace, 'utf8').split('\n').filter((line) => line !== '');
   const standalone = pathToFileURL(path.join(options.site, 'intro-standalone.html')).href;
 
@@ -438,8 +543,8 @@ test('a moment in the link: opened paused on the native refresh, Step, Share, a 
     assert.equal(download.suggestedFilename(), 'intro-12.500s.png');
     const file = path.join(workDir, 'moment-shot.png');
     await download.saveAs(file);
-    const picture = await comparePictures(page, readFileSync(file), readFileSync(path.join(workDir, 'moment.png')));
-    assert.equal(picture.mismatches, 0, JSON.stringify(picture.first));
+    assertSamePicture(t, await comparePixels(page, readFileSync(file), readFileSync(path.join(workDir, 'moment.png'))),
+                      'the Screenshot at the moment');
   }
 
   // Step: exactly the next refresh, named by the first millisecond it is on show.

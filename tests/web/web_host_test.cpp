@@ -234,10 +234,12 @@ TEST(PageOptions, ReadTheTestContractsParameters) {
   EXPECT_EQ(options.until_ns, UINT64_MAX);
   EXPECT_FALSE(options.unpaced);
   EXPECT_FALSE(options.trace);
+  EXPECT_EQ(options.look, Look::kCrt) << "the page starts in crt, as the monitor showed it";
 
   options = {};
   ASSERT_TRUE(ReadPageOptions(Query({{"keys", "2:tap:space,1:down:esc"}, {"until", "2.5"}, {"unpaced", "1"},
-                                     {"trace", ""}, {"machine", "486dx2-66"}, {"cycles", "020000"}}),
+                                     {"trace", ""}, {"machine", "486dx2-66"}, {"cycles", "020000"},
+                                     {"look", "sharp"}}),
                               options, error))
       << error;
   ASSERT_EQ(options.key_events.size(), 3u);
@@ -250,6 +252,7 @@ TEST(PageOptions, ReadTheTestContractsParameters) {
   EXPECT_TRUE(options.trace);
   EXPECT_EQ(options.machine, "486dx2-66");
   EXPECT_EQ(options.cycles_per_ms, 20000u) << "decimal, as on the command line";
+  EXPECT_EQ(options.look, Look::kSharp);
   const MachineConfig config = PageMachineConfig(options);
   EXPECT_EQ(config.cycles_per_ms, 20000u);
   EXPECT_EQ(config.video_bus, VideoBus::kIsa) << "the 486's bus stays";
@@ -276,6 +279,10 @@ TEST(PageOptions, RefuseABadValueWithOneLineNamingIt) {
       {{{"cycles", "99"}}, "cycles=99: give a whole number of cycles a millisecond from 100 to 2000000"},
       {{{"cycles", "0x100"}}, "cycles=0x100: give a whole number of cycles a millisecond from 100 to 2000000"},
       {{{"cycles", ""}}, "cycles=: give a whole number of cycles a millisecond from 100 to 2000000"},
+      {{{"look", "bogus"}}, "look=bogus: not a look; give crt or sharp"},
+      {{{"look", "CRT"}}, "look=CRT: not a look; give crt or sharp"},
+      {{{"look", ""}}, "look=: not a look; give crt or sharp"},
+      {{{"look", "crt"}, {"look", "sharp"}}, "look is given 2 times (\"crt\", \"sharp\"); give it once"},
       // Given twice, as the command line refuses "--until 1 --until 2"; other names may repeat.
       {{{"until", "1"}, {"x", "a"}, {"until", "2"}}, "until is given 2 times (\"1\", \"2\"); give it once"},
       {{{"trace", ""}, {"trace", "1"}, {"trace", "0"}}, "trace is given 3 times (\"\", \"1\", \"0\"); give it once"},
@@ -293,13 +300,13 @@ TEST(PageOptions, RefuseABadValueWithOneLineNamingIt) {
 }
 
 TEST(PageOptions, NameTheParametersTheyDoNotKnowAndTheKnownOnes) {
-  const std::string known = "; the page knows keys, until, machine, cycles, unpaced, trace";
+  const std::string known = "; the page knows keys, until, machine, cycles, unpaced, trace, look";
   const struct {
     std::vector<std::string> names;
     std::string note;
   } cases[] = {
       {{}, ""},
-      {{"keys", "until", "machine", "cycles", "unpaced", "trace"}, ""},
+      {{"keys", "until", "machine", "cycles", "unpaced", "trace", "look"}, ""},
       {{"untill"}, "unknown parameter left out: \"untill\"" + known},
       // Case-sensitive, as on the command line; each named once, in the query's order.
       {{"KEYS", "until", "Trace", "KEYS"}, "unknown parameters left out: \"KEYS\", \"Trace\"" + known},
