@@ -157,20 +157,6 @@ struct MonitorTables {
   void DrawCrtRows(int first_row, int end_row, uint8_t* out, int pitch) const;
 };
 
-const char* LookName(Look look) { return look == Look::kSharp ? "sharp" : "crt"; }
-
-bool LookFromName(std::string_view name, Look& look) {
-  if (name == "crt") {
-    look = Look::kCrt;
-    return true;
-  }
-  if (name == "sharp") {
-    look = Look::kSharp;
-    return true;
-  }
-  return false;
-}
-
 void MonitorTables::LayOutSharp() {
   row_source.resize(static_cast<size_t>(height));
   column_source.resize(static_cast<size_t>(width));
