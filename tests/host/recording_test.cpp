@@ -28,8 +28,9 @@ namespace {
 
 constexpr uint64_t kTickNs = 10000000;
 
-// A capture as 8-bit RGB on the 640x400 recording canvas.
-std::vector<uint8_t> CaptureOnCanvas(const std::string& png) {
+// An indexed capture as the frame it shows (its palette back on the DAC's 6 bits), and the
+// palette as it stands in the file.
+const Frame& CaptureAsFrame(const std::string& png, std::vector<uint8_t>* palette = nullptr) {
   IndexedImage image;
   std::string error;
   EXPECT_TRUE(ReadIndexedPng(png, image, error)) << error;
@@ -37,11 +38,20 @@ std::vector<uint8_t> CaptureOnCanvas(const std::string& png) {
   frame.width = static_cast<uint16_t>(image.width);
   frame.height = static_cast<uint16_t>(image.height);
   std::copy(image.pixels.begin(), image.pixels.end(), frame.pixels);
+  for (int i = 0; i < 768; ++i) frame.dac[i] = static_cast<uint8_t>(image.palette[static_cast<size_t>(i)] >> 2);
+  if (palette != nullptr) *palette = image.palette;
+  return frame;
+}
+
+// A capture as 8-bit RGB on the 640x400 recording canvas.
+std::vector<uint8_t> CaptureOnCanvas(const std::string& png) {
+  std::vector<uint8_t> palette;
+  const Frame& frame = CaptureAsFrame(png, &palette);
   std::vector<uint8_t> canvas;
   FrameToCanvas(frame, canvas);
   std::vector<uint8_t> rgb(canvas.size() * 3);
   for (size_t i = 0; i < canvas.size(); ++i) {
-    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = image.palette[canvas[i] * 3 + c];
+    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = palette[canvas[i] * 3 + c];
   }
   return rgb;
 }
@@ -239,14 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A capture as the crt look draws it filling a video of width x height.
 std::vector<uint8_t> CaptureInCrt(const std::string& png, int width, int height) {
-  IndexedImage image;
-  std::string error;
-  EXPECT_TRUE(ReadIndexedPng(png, image, error)) << error;
-  static Frame frame;
-  frame.width = static_cast<uint16_t>(image.width);
-  frame.height = static_cast<uint16_t>(image.height);
-  std::copy(image.pixels.begin(), image.pixels.end(), frame.pixels);
-  for (int i = 0; i < 768; ++i) frame.dac[i] = static_cast<uint8_t>(image.palette[static_cast<size_t>(i)] >> 2);
+  const Frame& frame = CaptureAsFrame(png);
   std::vector<uint8_t> rgb;
   RgbPicture().DrawFilled(frame, Look::kCrt, width, height, rgb);
   return rgb;
