@@ -69,17 +69,3 @@ void FrameToHalfCanvas(const Frame& frame, std::vector<uint8_t>& canvas) {
     }
   }
 }
-
-void FrameToAspectRgb(const Frame& frame, std::vector<uint8_t>& rgb) {
-  rgb.resize(static_cast<size_t>(kAspectWidth) * kAspectHeight * 3);
-  for (int y = 0; y < kAspectHeight; ++y) {
-    const int source_y = y * frame.height / kAspectHeight;
-    uint8_t* out = &rgb[static_cast<size_t>(y) * kAspectWidth * 3];
-    for (int x = 0; x < kAspectWidth; ++x) {
-      const uint8_t index = frame.pixels[source_y * frame.width + x * frame.width / kAspectWidth];
-      out[x * 3] = DacTo8Bit(frame.dac[index * 3]);
-      out[x * 3 + 1] = DacTo8Bit(frame.dac[index * 3 + 1]);
-      out[x * 3 + 2] = DacTo8Bit(frame.dac[index * 3 + 2]);
-    }
-  }
-}

@@ -20,9 +20,3 @@ void FrameToCanvasRgb(const Frame& frame, std::vector<uint8_t>& rgb);
 // The same at half size, 320x200: mode 13h as it is, text mode with the brightest dot of
 // each 2 x 2 block of the canvas, so thin strokes of light text on a dark ground survive.
 void FrameToHalfCanvas(const Frame& frame, std::vector<uint8_t>& canvas);
-
-// The frame as 8-bit RGB at an aspect-correct 4:3 size: mode 13h at 5 x 6 (1600x1200, every
-// pixel the same size), text mode at the same 1600x1200 from its 720x400 dots.
-constexpr int kAspectWidth = 1600;
-constexpr int kAspectHeight = 1200;
-void FrameToAspectRgb(const Frame& frame, std::vector<uint8_t>& rgb);

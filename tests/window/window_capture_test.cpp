@@ -16,10 +16,10 @@
 #include <set>
 
 #include "host/capture/capture.h"
-#include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/output_file.h"
 #include "host/look/view_picture.h"
+#include "host/shared/dac_colour.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
 
@@ -57,11 +57,16 @@ TEST(WriteScreenshot, WritesTheIndexedPictureAndTheViewInItsLookAndSize) {
 
   RgbImage rgb;
   ASSERT_TRUE(ReadRgbPng(names.paths[1], rgb, error)) << error;
-  EXPECT_EQ(rgb.width, kAspectWidth);
-  EXPECT_EQ(rgb.height, kAspectHeight);
-  std::vector<uint8_t> expected_rgb;
-  FrameToAspectRgb(*frame, expected_rgb);
-  EXPECT_TRUE(rgb.rgb == expected_rgb);
+  ASSERT_EQ(rgb.width, 1600);
+  ASSERT_EQ(rgb.height, 1200);
+  std::vector<uint8_t> blocks;  // each pixel of the frame a 5 x 6 block in its DAC colour
+  for (int y = 0; y < 1200; ++y) {
+    for (int x = 0; x < 1600; ++x) {
+      const uint8_t* dac = frame->dac + frame->pixels[(y / 6) * 320 + x / 5] * 3;
+      for (int c = 0; c < 3; ++c) blocks.push_back(DacTo8Bit(dac[c]));
+    }
+  }
+  EXPECT_TRUE(rgb.rgb == blocks);
   EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"fontdemo-0001.png", "fontdemo-0001-4x3.png"}));
 
   // Another size and look reach the file.
