@@ -1,4 +1,4 @@
-// Mapping of the display's frames to the recording canvas and to 4:3 pictures.
+// Mapping of the display's frames to the recording canvas.
 #include "host/capture/display_canvas.h"
 
 #include <cstring>
