@@ -18,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
+#include "tests/support/virtual_x_server.h"
 
 namespace {
 
@@ -36,42 +37,8 @@ size_t LinesSoFar(const std::string& dir, const std::string& name) {
   return 0;
 }
 
-// An Xvfb of the test's own on a free display, and nothing else on it.
-class BareXServer {
- public:
-  bool Start(const std::string& dir, const std::string& screen) {
-    const std::string number_file = dir + "/display";
-    if (!server_.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
-                       Stream::File(number_file), Stream::File(dir + "/xvfb.log"))) {
-      return false;
-    }
-    const bool up = WaitUntil([&] {
-      const std::string text = ReadFileBytes(number_file);
-      return text.find('\n') != std::string::npos;
-    });
-    if (up) display_ = ":" + ReadFileBytes(number_file).substr(0, ReadFileBytes(number_file).find('\n'));
-    return up;
-  }
-  const std::string& display() const { return display_; }
-  // SIGKILL: the server ends as in a crash. Its connections close once its process has
-  // ended, which takes a moment: with `wait`, that moment is waited for.
-  void Kill(bool wait) {
-    server_.Signal(SIGKILL);
-    if (wait) server_.Wait(20);
-  }
-  // A command line for a program that talks to this server.
-  std::vector<std::string> On(std::vector<std::string> argv) const {
-    argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + display_});
-    return argv;
-  }
-
- private:
-  ChildProcess server_;
-  std::string display_;
-};
-
 // The window of the process `pid` once it is mapped, or "".
-std::string FindWindow(const BareXServer& x, int pid) {
+std::string FindWindow(const VirtualXServer& x, int pid) {
   std::string window;
   WaitUntil([&] {
     const ChildResult found = RunChild(x.On({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}),
@@ -82,7 +49,7 @@ std::string FindWindow(const BareXServer& x, int pid) {
   return window;
 }
 
-bool WindowTitleIs(const BareXServer& x, const std::string& window, const std::string& title) {
+bool WindowTitleIs(const VirtualXServer& x, const std::string& window, const std::string& title) {
   return WaitUntil([&] {
     return RunChild(x.On({"xdotool", "getwindowname", window}), Stream::Captured(), Stream::Captured(), 20).out ==
            title + "\n";
@@ -108,8 +75,9 @@ TEST_P(StopAndServerEndTest, EndsInTimeWithTheFirstOnesStatusAndKeepsItsOutputs)
   const RaceCase& c = GetParam();
   if (!HaveTool("Xvfb") || (c.paused && !HaveTool("xdotool"))) GTEST_SKIP() << "needs Xvfb (and xdotool)";
   const std::string dir = MakeTempDir("stop-and-server-end");
-  BareXServer x;
-  ASSERT_TRUE(x.Start(dir, "1024x768x24")) << ReadFileBytes(dir + "/xvfb.log");
+  VirtualXServer x;  // and nothing else on it: no window manager
+  std::string error;
+  ASSERT_TRUE(x.Start(dir, "1024x768x24", error)) << error;
   ChildProcess run;
   // A sanitizer build's leak check would find the X libraries' allocations kept until exit.
   ASSERT_TRUE(run.Start(x.On({"ASAN_OPTIONS=detect_leaks=0", FONTDEMO_BINARY, "--present-log", dir + "/p.txt",
@@ -205,7 +173,7 @@ struct WindowArea {
 
 // Waits until the window is at `area` and two captures of the screen in a row agree (it has
 // presented there), then tells what differs from the whole picture in it: "" when nothing.
-std::string WholePictureIn(const BareXServer& x, const std::string& dir, const std::string& window,
+std::string WholePictureIn(const VirtualXServer& x, const std::string& dir, const std::string& window,
                            const IndexedImage& picture, const WindowArea& area) {
   const std::string place = "Position: " + std::to_string(area.left) + "," + std::to_string(area.top);
   const std::string size = "Geometry: " + std::to_string(area.width) + "x" + std::to_string(area.height);
@@ -262,8 +230,8 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
   ASSERT_TRUE(ReadIndexedPng(dir + "/reference.png", picture, error)) << error;
   ASSERT_EQ(picture.width, 320);
 
-  BareXServer x;
-  ASSERT_TRUE(x.Start(dir, "1600x1200x24")) << ReadFileBytes(dir + "/xvfb.log");
+  VirtualXServer x;  // and nothing else on it: no window manager
+  ASSERT_TRUE(x.Start(dir, "1600x1200x24", error)) << error;
   ChildProcess manager;
   if (c.idle_manager) {
     ASSERT_TRUE(manager.Start(x.On({idle_manager}), Stream::File(dir + "/manager.out"), Stream::Captured()));

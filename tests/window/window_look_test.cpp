@@ -22,62 +22,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
+#include "tests/support/virtual_x_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kToolSeconds = 20;
-
-// A virtual X server of the test's own, on a display it picked itself.
-class VirtualScreen {
- public:
-  ~VirtualScreen() {
-    if (server_) server_->Signal(SIGTERM);
-    if (display_.empty()) return;
-    if (had_display_) {
-      setenv("DISPLAY", previous_display_.c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
-  }
-
-  bool Start(const std::string& dir, const std::string& size, std::string& error) {
-    const std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty()) {
-      error = "Xvfb is not installed";
-      return false;
-    }
-    // The server writes the display's number on its standard output once it listens.
-    const std::string number_file = dir + "/display";
-    server_ = std::make_unique<ChildProcess>();
-    if (!server_->Start({xvfb, "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"},
-                        Stream::File(number_file), Stream::File(dir + "/xvfb.log"))) {
-      error = "cannot start Xvfb";
-      return false;
-    }
-    std::string number;
-    if (!WaitUntil([&] {
-          number = ReadFileBytes(number_file);
-          return number.find('\n') != std::string::npos;
-        })) {
-      error = "the X server did not start: " + ReadFileBytes(dir + "/xvfb.log");
-      return false;
-    }
-    display_ = ":" + number.substr(0, number.find('\n'));
-    const char* previous = std::getenv("DISPLAY");
-    had_display_ = previous != nullptr;
-    if (had_display_) previous_display_ = previous;
-    setenv("DISPLAY", display_.c_str(), 1);
-    return true;
-  }
-
- private:
-  std::unique_ptr<ChildProcess> server_;
-  std::string display_;
-  bool had_display_ = false;
-  std::string previous_display_;
-};
 
 bool Xdotool(const std::vector<std::string>& arguments, std::string* out = nullptr) {
   std::vector<std::string> argv = {FindOnPath("xdotool")};
@@ -158,9 +109,10 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
     if (FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh test installs it)";
   }
   const std::string dir = MakeTempDir(std::string("window-look-") + c.name);
-  VirtualScreen screen;
+  VirtualXServer screen;
   std::string error;
   ASSERT_TRUE(screen.Start(dir, "1800x1400x24", error)) << error;
+  screen.UseForThisProcess();
   if (c.driver != nullptr) {
     setenv("SDL_RENDER_DRIVER", c.driver, 1);
   } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/capture/png_file.h"
+#include "host/files_and_signals/program_path.h"
 #include "tests/support/child_process.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
@@ -37,9 +38,11 @@ class WindowMomentTest : public testing::Test {
     xdotool_ = FindOnPath("xdotool");
     if (xdotool_.empty()) GTEST_SKIP() << "xdotool is not installed: the window is not checked";
     std::string error;
-    if (!x_server_.Start(error)) GTEST_SKIP() << error << ": the window is not checked";
+    if (!x_server_.Start(MakeTempDir("window-moment-x"), "1024x768x24", error)) {
+      GTEST_SKIP() << error << ": the window is not checked";
+    }
     // The programs and xdotool started from here use the test's own X server.
-    setenv("DISPLAY", x_server_.Display().c_str(), 1);
+    x_server_.UseForThisProcess();
     // In a sanitizer build, the X11, GL and D-Bus libraries under SDL keep a few allocations
     // until exit; the window host's own code has its leak checks in the unit tests.
     const char* asan = std::getenv("ASAN_OPTIONS");
