@@ -11,7 +11,7 @@
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/vga.h"
-#include "tests/scenarios/scene_checks.h"
+#include "tests/support/scene_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {

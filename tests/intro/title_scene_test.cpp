@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/model/vga.h"
-#include "tests/scenes/scene_fixture.h"
-#include "tests/scenes/scene_palettes.h"
+#include "tests/intro/scene_fixture.h"
+#include "tests/support/scene_palettes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The scenario runner: the intro binary, headless, with its captures in a fresh directory.
-#include "tests/scenarios/intro_run.h"
+#include "tests/support/intro_run.h"
 
 #include <gtest/gtest.h>
 

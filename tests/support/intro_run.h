@@ -10,7 +10,7 @@
 #include "host/capture/png_file.h"
 #include "host/shared/key_script.h"
 #include "tests/support/run_logs.h"
-#include "tests/scenes/scene_palettes.h"
+#include "tests/support/scene_palettes.h"
 
 // One item of a key script: "down", "up" or "tap" of a key name at an emulated time.
 struct KeyAction {

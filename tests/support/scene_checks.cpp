@@ -1,4 +1,4 @@
-#include "tests/scenarios/scene_checks.h"
+#include "tests/support/scene_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "pc/model/machine.h"
 #include "pc/model/vga.h"
-#include "tests/scenes/scene_palettes.h"
+#include "tests/support/scene_palettes.h"
 
 void ExpectCreditOnTextScreen(const IndexedImage& image) {
   ASSERT_EQ(image.width, 720);

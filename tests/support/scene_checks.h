@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/capture/png_file.h"
-#include "tests/scenarios/intro_run.h"
+#include "tests/support/intro_run.h"
 #include "tests/support/credit_line.h"
 
 // The text screen at the end: the credit in light grey on black in the first row, and the

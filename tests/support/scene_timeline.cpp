@@ -1,4 +1,4 @@
-#include "tests/scenarios/scene_timeline.h"
+#include "tests/support/scene_timeline.h"
 
 #include <algorithm>
 

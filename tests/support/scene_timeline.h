@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/scenarios/intro_run.h"
+#include "tests/support/intro_run.h"
 
 // Read layout of a run without keys: the title loop tests after frames 1..200 (frame 201
 // ends by count, untested), one read after it, the greetings loop tests likewise, two reads

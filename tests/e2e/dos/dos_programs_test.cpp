@@ -11,8 +11,8 @@
 
 #include "host/capture/capture.h"
 #include "host/capture/png_file.h"
-#include "tests/dos/dosbox_session.h"
-#include "tests/dos/emulated_intro.h"
+#include "tests/e2e/dos/dosbox_session.h"
+#include "tests/e2e/dos/emulated_intro.h"
 #include "tests/support/credit_line.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"

@@ -1,5 +1,5 @@
 // DOSBox sessions for the tests of the real MS-DOS executables.
-#include "tests/dos/dosbox_session.h"
+#include "tests/e2e/dos/dosbox_session.h"
 
 #include <fcntl.h>
 #include <poll.h>

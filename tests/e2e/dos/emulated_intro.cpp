@@ -1,5 +1,5 @@
 // The emulated intro's frames, sampled where a real display could show them.
-#include "tests/dos/emulated_intro.h"
+#include "tests/e2e/dos/emulated_intro.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 
 #include "pc/model/keyboard.h"
 #include "pc/model/machine_time.h"
-#include "tests/scenarios/scene_checks.h"
-#include "tests/scenarios/scene_timeline.h"
+#include "tests/support/scene_checks.h"
+#include "tests/support/scene_timeline.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/scenarios/scene_checks.h"
-#include "tests/scenarios/scene_timeline.h"
+#include "tests/support/scene_checks.h"
+#include "tests/support/scene_timeline.h"
 
 namespace {
 

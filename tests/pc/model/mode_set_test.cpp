@@ -8,7 +8,7 @@
 #include "pc/model/vga.h"
 #include "pc/model/video_bios.h"
 #include "pc/pc.h"
-#include "tests/model/text_screen.h"
+#include "tests/pc/model/text_screen.h"
 #include "tests/support/test_machine.h"
 
 namespace {
