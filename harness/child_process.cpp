@@ -1,5 +1,5 @@
 // Child processes with chosen standard streams, through posix_spawn.
-#include "tests/support/child_process.h"
+#include "harness/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/support/run_process.h"
+#include "harness/run_process.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
-// Child processes for the tests that run the programs as a user would.
-#include "tests/support/run_process.h"
+// Child processes with a time limit, for the tests and tools that run the programs as a user would.
+#include "harness/run_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,10 +10,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <mutex>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -27,34 +23,6 @@ void Drain(int fd, std::string& into, bool& open) {
   } else {
     open = false;
   }
-}
-
-// The folders MakeTempDir made. They are removed when every test of the binary passed, and
-// kept for a look when one failed.
-class TempDirCleanup : public ::testing::Environment {
- public:
-  void Add(const std::filesystem::path& dir) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    dirs_.push_back(dir);
-  }
-  void TearDown() override {
-    if (!::testing::UnitTest::GetInstance()->Passed()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& dir : dirs_) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::filesystem::path> dirs_;
-};
-
-TempDirCleanup& Cleanup() {
-  static TempDirCleanup* cleanup =
-      static_cast<TempDirCleanup*>(::testing::AddGlobalTestEnvironment(new TempDirCleanup));
-  return *cleanup;
 }
 
 }  // namespace
@@ -115,14 +83,4 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_secon
   waitpid(pid, &status, 0);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
-}
-
-std::string MakeTempDir(const std::string& name) {
-  const char* base = std::getenv("TMPDIR");
-  std::filesystem::path dir = std::filesystem::path(base != nullptr ? base : "/tmp") /
-                              ("vkr-test-" + std::to_string(getpid()) + "-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  Cleanup().Add(dir);
-  return dir.string();
 }

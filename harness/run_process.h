@@ -1,4 +1,4 @@
-// Test support: runs a program as a child process with a time limit, capturing its output.
+// Runs a program as a child process with a time limit, capturing its output.
 #pragma once
 
 #include <string>
@@ -18,6 +18,3 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_secon
 
 // Seconds on the monotonic clock, for the bounded waits on outside processes.
 double MonotonicSeconds();
-
-// A fresh empty directory under the test's temporary folder.
-std::string MakeTempDir(const std::string& name);

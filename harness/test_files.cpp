@@ -1,5 +1,5 @@
 // Reading back files and folders the tests' runs wrote.
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,13 +1,13 @@
 // A virtual X server that writes its display number on its standard output once it takes
 // clients (-displayfd).
-#include "tests/support/virtual_x_server.h"
+#include "harness/x_server/virtual_x_server.h"
 
 #include <signal.h>
 
 #include <cstdlib>
 
 #include "host/files_and_signals/program_path.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 VirtualXServer::~VirtualXServer() {
   if (!display_changed_) return;

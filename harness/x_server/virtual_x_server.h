@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
+#include "harness/child_process.h"
 
 class VirtualXServer {
  public:

@@ -13,9 +13,9 @@
 #include "host/capture/png_file.h"
 #include "tests/e2e/dos/dosbox_session.h"
 #include "tests/e2e/dos/emulated_intro.h"
-#include "tests/support/credit_line.h"
+#include "harness/credit_line.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

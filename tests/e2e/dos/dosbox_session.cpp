@@ -18,7 +18,7 @@
 
 #include "host/files_and_signals/program_path.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include "host/run/options.h"
 #include "pc/model/machine_presets.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

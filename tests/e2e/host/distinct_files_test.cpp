@@ -9,8 +9,8 @@
 #include <ostream>
 #include <set>
 
-#include "tests/support/child_process.h"
-#include "tests/support/test_files.h"
+#include "harness/child_process.h"
+#include "harness/test_files.h"
 #include "tests/support/run_process.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "host/capture/png_file.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // passes came before, and the run still ends normally on Esc with the credit line.
 #include <gtest/gtest.h>
 
-#include "tests/support/credit_line.h"
+#include "harness/credit_line.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
 

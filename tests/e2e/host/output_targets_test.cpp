@@ -17,7 +17,7 @@
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

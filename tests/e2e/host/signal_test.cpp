@@ -17,11 +17,11 @@
 #include <set>
 #include <thread>
 
-#include "tests/support/child_process.h"
+#include "harness/child_process.h"
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

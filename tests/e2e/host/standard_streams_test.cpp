@@ -9,11 +9,11 @@
 #include <cstring>
 #include <ostream>
 
-#include "tests/support/child_process.h"
-#include "tests/support/credit_line.h"
+#include "harness/child_process.h"
+#include "harness/credit_line.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

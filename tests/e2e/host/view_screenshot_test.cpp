@@ -9,7 +9,7 @@
 
 #include "host/capture/png_file.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "host/capture/png_file.h"
-#include "tests/support/child_process.h"
+#include "harness/child_process.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
-#include "tests/support/virtual_x_server.h"
+#include "harness/test_files.h"
+#include "harness/x_server/virtual_x_server.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/program_path.h"
-#include "tests/support/child_process.h"
+#include "harness/child_process.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
-#include "tests/support/virtual_x_server.h"
+#include "harness/test_files.h"
+#include "harness/x_server/virtual_x_server.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <set>
 
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // programs: the same trace lines, console text, exit statuses and pictures; keys, pointer,
 // fullscreen and run again; pacing to the wall clock and the pause of a hidden page.
 //
-//   node tests/web/page_test.mjs --site build/web/site --intro build/release/bin/intro
-//        --fontdemo build/release/bin/fontdemo --credit-line tests/support/credit_line.h
+//   node tests/host/web/page_test.mjs --site build/web/site --intro build/release/bin/intro
+//        --fontdemo build/release/bin/fontdemo --credit-line harness/credit_line.h
 //
 // Exits 77 (skipped) when the pages, playwright-core or chromium are missing, unless
 // VKR_REQUIRE_WEB_TEST=1 asks for them.
@@ -16,7 +16,7 @@ import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 
-import { serveFolder } from '../../scripts/web_server.mjs';
+import { serveFolder } from '../../../scripts/web_server.mjs';
 import { findChromium, launchChromium } from './chromium.mjs';
 
 const { values: options } = parseArgs({

@@ -3,7 +3,7 @@
 // say on kept-alive connections while files change, one compression per file version, and what
 // it must refuse (links leading out, a FIFO, other methods, ports that are not decimal numbers).
 //
-//   node tests/web/server_test.mjs
+//   node tests/host/web/server_test.mjs
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import {
@@ -16,9 +16,9 @@ import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { serveFolder } from '../../scripts/web_server.mjs';
+import { serveFolder } from '../../../scripts/web_server.mjs';
 
-const serverScript = fileURLToPath(new URL('../../scripts/web_server.mjs', import.meta.url));
+const serverScript = fileURLToPath(new URL('../../../scripts/web_server.mjs', import.meta.url));
 const workDir = mkdtempSync(path.join(tmpdir(), 'vkr-server-test-'));
 const site = path.join(workDir, 'site');
 // Repetitive enough that every encoding makes it smaller.

@@ -21,7 +21,7 @@
 #include "host/look/view_picture.h"
 #include "host/shared/dac_colour.h"
 #include "tests/support/run_process.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 
