@@ -18,7 +18,7 @@ import shutil
 import subprocess
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 SPEED_SCRIPT = os.path.join(ROOT, "cycle_table", "dosbox_speed.py")
 PASS_TOLERANCE = 0.10
 FLASH_TOLERANCE_REFRESHES = 1.0
