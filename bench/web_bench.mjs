@@ -17,7 +17,7 @@ import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
 import { serveFolder } from '../scripts/web_server.mjs';
-import { findChromium, launchChromium } from '../tests/host/web/chromium.mjs';
+import { findChromium, launchChromium } from '../harness/chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { values: options } = parseArgs({

@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
 import { serveFolder } from '../scripts/web_server.mjs';
-import { findChromium, launchChromium } from '../tests/host/web/chromium.mjs';
+import { findChromium, launchChromium } from '../harness/chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { values: options } = parseArgs({

@@ -17,7 +17,7 @@ import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 
 import { serveFolder } from '../../../scripts/web_server.mjs';
-import { findChromium, launchChromium } from './chromium.mjs';
+import { findChromium, launchChromium } from '../../../harness/chromium.mjs';
 
 const { values: options } = parseArgs({
   options: {
