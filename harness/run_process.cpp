@@ -1,4 +1,4 @@
-// Child processes with a time limit, for the tests and tools that run the programs as a user would.
+// Child processes with a time limit, for the tests and tools that run the programs.
 #include "harness/run_process.h"
 
 #include <fcntl.h>
