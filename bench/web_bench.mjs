@@ -17,7 +17,7 @@ import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
 import { serveFolder } from '../scripts/web_server.mjs';
-import { findChromium, launchChromium } from '../tests/web/chromium.mjs';
+import { findChromium, launchChromium } from '../harness/chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { values: options } = parseArgs({
@@ -30,7 +30,7 @@ const { values: options } = parseArgs({
     repeat: { type: 'string', default: '3' },
   },
 });
-const playwright = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
+const playwright = createRequire(path.join(root, 'tests/host/web/package.json'))('playwright-core');
 const repeat = Number(options.repeat);
 const programs = ['intro', 'fontdemo'];
 

@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
 import { serveFolder } from '../scripts/web_server.mjs';
-import { findChromium, launchChromium } from '../tests/web/chromium.mjs';
+import { findChromium, launchChromium } from '../harness/chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { values: options } = parseArgs({
@@ -34,7 +34,7 @@ const { values: options } = parseArgs({
     look: { type: 'string' },
   },
 });
-const playwright = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
+const playwright = createRequire(path.join(root, 'tests/host/web/package.json'))('playwright-core');
 
 // Runs in the page before its own scripts: numbers the animation frames with a callback
 // that comes first in each frame, marks the time inside any frame callback, and logs each

@@ -23,7 +23,7 @@
 #include "host/capture/display_canvas.h"
 #include "host/capture/recording.h"
 #include "pc/model/vga.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

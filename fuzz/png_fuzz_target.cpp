@@ -19,7 +19,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/png_file.h"
 #include "pc/model/vga.h"
-#include "tests/support/test_files.h"
+#include "harness/test_files.h"
 
 namespace {
 

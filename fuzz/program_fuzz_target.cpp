@@ -14,7 +14,7 @@
 #include "intro/intro.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
-#include "tests/support/credit_line.h"
+#include "harness/credit_line.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #                                Benchmark, Xvfb, DOSBox, emscripten, Chromium, Node.js, the
 #                                release tools (zip, dpkg-dev, lintian, desktop-file-utils), and the
 #                                web pages' test driver (playwright-core from npm, as locked in
-#                                tests/web/package-lock.json; it drives the system's chromium and
+#                                tests/host/web/package-lock.json; it drives the system's chromium and
 #                                downloads no browser)
 # What is already present is left alone.
 set -euo pipefail
@@ -56,10 +56,10 @@ fi
 
 # The driver as locked: a copy of another version (an older checkout's) is replaced.
 driver_version() {
-  node -p "require('./tests/web/$1').$2" 2>/dev/null || true
+  node -p "require('./tests/host/web/$1').$2" 2>/dev/null || true
 }
 if [ "$purpose" = test ] && [ "$(driver_version node_modules/playwright-core/package.json version)" != \
   "$(driver_version package-lock.json "packages['node_modules/playwright-core'].version")" ]; then
-  echo "setup (test): installing the web test driver (npm ci in tests/web)"
-  (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+  echo "setup (test): installing the web test driver (npm ci in tests/host/web)"
+  (cd tests/host/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
