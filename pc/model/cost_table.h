@@ -103,4 +103,5 @@ struct RoutineCall {
   }
 };
 
-#define PC_ROUTINE_COST(call, cost) const RoutineCall<&::call, (cost).cycles, (cost).due_events> call {}
+#define PC_ROUTINE_COST(call, cost) \
+  static constexpr RoutineCall<&::call, (cost).cycles, (cost).due_events> call {}
