@@ -88,20 +88,15 @@ constexpr CallCost DefaultCallCost(PlatformCall call) { return {kDefaultCycles[s
 //
 //   PC_ROUTINE_COST(PeekByte, kSomeRoutineRead);
 //
-// The line declares a local PeekByte that hides the platform's for the rest of the routine
-// and calls it with that cost, so every call of the routine passes the same constant, folded
-// by the compiler in every build. The figure goes wherever the routine goes: a rename keeps
-// it. In program code (PC_PROGRAM_CODE) the platform's own declarations take no default
-// cost, so a call in a routine that states none does not compile, nor does a routine that
-// states a cost it no longer uses (an unused variable), nor one that states two for a call.
-// On DOS the line is empty.
-template <auto kCall, uint32_t kCycles, DueEvents kDueEvents>
-struct RoutineCall {
-  template <typename... Arguments>
-  __attribute__((always_inline)) auto operator()(Arguments... arguments) const {
-    return kCall(arguments..., CallCost{kCycles, kDueEvents});
+// The line defines a local PeekByte that hides the platform's for the rest of the routine and
+// calls it with that cost, so every call of the routine passes the same constant, folded by
+// the compiler in every build (a direct call: no lookup, no function pointer for the
+// sanitizers to check). The figure goes wherever the routine goes: a rename keeps it. In
+// program code (PC_PROGRAM_CODE) the platform's own declarations take no default cost, so a
+// call in a routine that states none does not compile, nor does a routine that states a cost
+// it no longer uses (an unused variable), nor one that states two for a call. On DOS the line
+// is empty.
+#define PC_ROUTINE_COST(call, cost)                                                  \
+  static constexpr auto call = [](auto... arguments) __attribute__((always_inline)) { \
+    return ::call(arguments..., cost);                                               \
   }
-};
-
-#define PC_ROUTINE_COST(call, cost) \
-  static constexpr RoutineCall<&::call, (cost).cycles, (cost).due_events> call {}
