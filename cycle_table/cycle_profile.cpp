@@ -1,7 +1,7 @@
-// cycle_profile: the counts of the intro's work that the averages in pc/model/cycle_costs.h
-// rest on. For the first scene passes: the pixels in the light's window, the lit ones and the
-// columns in the window; for each scene's texts: the glyph rows read, the bits set and the
-// pixels drawn. Run after any change of
+// cycle_profile: the counts of the intro's work that the cost table's averages rest on
+// (intro/intro_costs.h, draw/draw_costs.h). For the first scene passes: the pixels in the
+// light's window, the lit ones and the columns in the window; for each scene's texts: the
+// glyph rows read, the bits set and the pixels drawn. Run after any change of
 // RenderBumpFrame or DrawText, with the ROM font of the machine the figures are for.
 //   cycle_profile [--rom-font FILE]
 #include <CLI/CLI.hpp>
@@ -81,7 +81,7 @@ void PrintTexts(const char* scene, const TextUse* texts, int count, const uint8_
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Counts the intro's work behind the cycle table's averages", "cycle_profile"};
+  CLI::App app{"Counts the intro's work behind the cost table's averages", "cycle_profile"};
   std::string rom_font;
   app.add_option("--rom-font", rom_font, "A 4096-byte 8x16 glyph table instead of the built-in ROM font");
   CLI11_PARSE(app, argc, argv);

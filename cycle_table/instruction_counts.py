@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Instruction counts of the DOS build, for deriving pc/model/cycle_costs.h.
+"""Instruction counts of the DOS build, for deriving the cost table.
 
 DOSBox's normal core charges one cycle per instruction (prefixes included) and one per
 repetition of a rep string instruction, so the cycles a routine spends are its instruction

@@ -3,6 +3,7 @@
 // Callers keep their arguments inside each routine's contract. Calls outside it are
 // clipped to the surface so that nothing outside its 64000 bytes is ever touched.
 #include "draw/draw.h"
+#include "draw/draw_costs.h"
 
 namespace {
 
@@ -20,26 +21,29 @@ inline uint16_t RowOffset(int16_t y) {
 void SetVideoMode(uint8_t mode) { BiosSetVideoMode(mode); }
 
 // A pixel whose offset falls at 64000 or above is not stored.
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void PutPixel(int16_t x, int16_t y, uint8_t color, Surface surface) {
+  PC_ROUTINE_COST(PokeByte, kPutPixelStore);
   const uint16_t offset = static_cast<uint16_t>(RowOffset(y) + static_cast<uint16_t>(x));
   if (offset >= kSurfaceBytes) return;
   PokeByte(surface, offset, color);
 }
 
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void ClearSurface(Surface surface, uint8_t color) {
+  PC_ROUTINE_COST(FillDwords, kClearSurfaceFill);
   FillDwords(surface, 0, color * 0x01010101u, kSurfaceBytes / 4);
 }
 
-// Its name is a cost-table key (pc/model/cycle_costs.h).
-void CopySurface(Surface source, Surface destination) { CopyDwords(source, 0, destination, 0, kSurfaceBytes / 4); }
+void CopySurface(Surface source, Surface destination) {
+  PC_ROUTINE_COST(CopyDwords, kCopySurfaceCopy);
+  CopyDwords(source, 0, destination, 0, kSurfaceBytes / 4);
+}
 
 // In place and in increasing order: the byte above already holds its new value when it lies
 // in the run. The sum wraps at 8 bits. The run is clipped to the offsets whose four inputs
 // all lie in the surface (320 .. 63679); a count of 0 changes nothing.
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void SmoothRun(uint16_t start, uint16_t count, Surface surface) {
+  PC_ROUTINE_COST(PeekByte, kSmoothRunRead);
+  PC_ROUTINE_COST(PokeByte, kSmoothRunStore);
   uint32_t first = start;
   uint32_t last = static_cast<uint32_t>(start) + count;  // one past the end
   if (first < kRowBytes) first = kRowBytes;
@@ -58,8 +62,9 @@ void SmoothRun(uint16_t start, uint16_t count, Surface surface) {
 // 16-bit store. The count x2 - x1 is unsigned: a line from x1 = -20000 to x2 = 20000 is 40000
 // bytes long. x2 <= x1 draws nothing, a line starting beyond the surface's last byte draws
 // nothing, and a line running past the surface's end is cut there.
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void HorizontalLine(int16_t x1, int16_t x2, int16_t y, uint8_t color, Surface surface) {
+  PC_ROUTINE_COST(PokeByte, kHorizontalLineByte);
+  PC_ROUTINE_COST(PokeWord, kHorizontalLineWord);
   if (x2 <= x1) return;
   uint16_t offset = static_cast<uint16_t>(RowOffset(y) + static_cast<uint16_t>(x1));
   if (offset >= kSurfaceBytes) return;

@@ -1,5 +1,6 @@
 // Scaled bitmap-font text through a replaceable 8x16 glyph table.
 #include "draw/draw.h"
+#include "draw/draw_costs.h"
 
 uint16_t FontSegment;
 uint16_t FontOffset;
@@ -8,8 +9,8 @@ void UseRomFont() { BiosGetRomFont8x16(FontSegment, FontOffset); }
 
 // Stores go row by row across the whole string: glyph row 0 of every character first.
 // Pixels go through PutPixel, whose offsets outside the surface are dropped.
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void DrawText(int16_t x, int16_t y, uint8_t color, uint8_t scaleX, uint8_t scaleY, Text text, Surface surface) {
+  PC_ROUTINE_COST(PeekByte, kDrawTextGlyphRead);
   for (uint16_t q = 0; q <= 15; ++q) {
     for (uint16_t k = 1; k <= text.length; ++k) {
       const uint8_t code = text.bytes[k - 1];

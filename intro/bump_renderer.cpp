@@ -2,6 +2,7 @@
 #include "intro/bump_renderer.h"
 
 #include "intro/intro.h"
+#include "intro/intro_costs.h"
 
 int16_t LightPathX[kLightPathLength];
 int16_t LightPathY[kLightPathLength];
@@ -23,9 +24,11 @@ constexpr uint16_t kSurfaceBytes = 64000;
 // y * 64 + y * 256, for the band's rows, which are never negative.
 inline int32_t RowOffset(int16_t y) { return (static_cast<int32_t>(y) << 6) + (static_cast<int32_t>(y) << 8); }
 
-// A HeightMap read of the pixel loop: this routine exists to carry its own cost, and its name
-// is a cost-table key (pc/model/cycle_costs.h).
-inline uint8_t Height(uint16_t offset) { return PeekByte(HeightMap, offset); }
+// A HeightMap read of the pixel loop: this routine exists to carry its own cost.
+inline uint8_t Height(uint16_t offset) {
+  PC_ROUTINE_COST(PeekByte, kHeightRead);
+  return PeekByte(HeightMap, offset);
+}
 
 // |difference| cut to its low 8 bits, then capped at 127.
 constexpr uint8_t DeviationOf(int16_t difference) {
@@ -51,14 +54,17 @@ constexpr DeviationTable kDeviations;
 
 // Sine and cosine are evaluated here only; frames use the tables.
 void BuildLightPath() {
+  PC_ROUTINE_COST(Sine, kLightPathSine);
+  PC_ROUTINE_COST(Cosine, kLightPathCosine);
+  PC_ROUTINE_COST(RoundHalfAway, kLightPathRound);
   for (int i = 0; i <= kLastPathEntry; ++i) {
     LightPathY[i] = static_cast<int16_t>(RoundHalfAway(100 + 66 * Sine(i / 13.0)));
     LightPathX[i] = static_cast<int16_t>(RoundHalfAway(160 + 66 * Cosine(i / 23.0)));
   }
 }
 
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void RenderBumpFrame() {
+  PC_ROUTINE_COST(PokeByte, kLitPixelStore);
   ++FrameCounter;
   if (PathIndex >= kLastPathEntry) {
     PathIndex = kLapStartEntry;
@@ -92,10 +98,10 @@ void RenderBumpFrame() {
   }
 }
 
-// Stores that would reach past the surface's end are dropped, whole words at a time.
-// Its name is a cost-table key (pc/model/cycle_costs.h); its call also carries
-// RenderBumpFrame's work outside the pixels, once a frame.
+// Stores that would reach past the surface's end are dropped, whole words at a time. Its call
+// also carries RenderBumpFrame's work outside the pixels, once a frame.
 void FillRun(uint16_t start, uint16_t count, Surface surface, uint8_t value) {
+  PC_ROUTINE_COST(FillDwords, kFillRunFill);
   if (start >= kSurfaceBytes) return;
   const uint16_t words_inside = static_cast<uint16_t>((kSurfaceBytes - start) / 4);
   if (count > words_inside) count = words_inside;

@@ -3,6 +3,7 @@
 #include "intro/intro.h"
 
 #include "intro/bump_renderer.h"
+#include "intro/intro_costs.h"
 #include "intro/scenes.h"
 #include "palette/palette.h"
 
@@ -22,8 +23,10 @@ constexpr uint16_t kLastFadeOutFrame = 63;  // the fade-out runs frame counts 2.
 uint8_t PaletteIndex;
 uint8_t Red, Green, Blue;
 
-// Its name is a cost-table key (pc/model/cycle_costs.h).
-bool EscapeHeld() { return In(kKeyboardData) == kEscapePressed; }
+bool EscapeHeld() {
+  PC_ROUTINE_COST(In, kEscapeHeldRead);
+  return In(kKeyboardData) == kEscapePressed;
+}
 
 // One step of every entry, all 256 of them, towards SavedPalette; no retrace wait.
 void FadeInStep() {

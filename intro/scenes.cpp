@@ -3,6 +3,7 @@
 #include "intro/scenes.h"
 
 #include "intro/intro.h"
+#include "intro/intro_costs.h"
 #include "palette/palette.h"
 
 uint32_t RandomSeed;
@@ -16,8 +17,9 @@ constexpr uint16_t kBandNoise = 30;
 
 // Every zero byte from offset `first` to `last` (both included) gets RandomBelow(n);
 // other bytes draw no number.
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void NoiseFill(Surface surface, uint16_t first, uint16_t last, uint16_t n) {
+  PC_ROUTINE_COST(PeekByte, kNoiseFillRead);
+  PC_ROUTINE_COST(PokeByte, kNoiseFillStore);
   for (uint16_t offset = first;; ++offset) {
     if (PeekByte(surface, offset) == 0) PokeByte(surface, offset, static_cast<uint8_t>(RandomBelow(n)));
     if (offset == last) break;

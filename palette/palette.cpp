@@ -1,6 +1,7 @@
 // DAC access entry by entry (the index is written before every entry, never relying on the
 // DAC's own advance), over entries 0..254, and fades of 64 retrace-paced steps.
 #include "palette/palette.h"
+#include "palette/palette_costs.h"
 
 PaletteEntry SavedPalette[256];
 
@@ -17,24 +18,25 @@ constexpr int kFadeSteps = 64;
 }  // namespace
 
 // Returns at the start of a retrace: one already under way is let run out first.
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void WaitRetrace() {
+  PC_ROUTINE_COST(In, kWaitRetraceRead);
   while ((In(kInputStatus1) & kVerticalRetrace) != 0) {
   }
   while ((In(kInputStatus1) & kVerticalRetrace) == 0) {
   }
 }
 
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void SetColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  PC_ROUTINE_COST(Out, kSetColorWrite);
   Out(kDacWriteIndex, index);
   Out(kDacData, red);
   Out(kDacData, green);
   Out(kDacData, blue);
 }
 
-// Its name is a cost-table key (pc/model/cycle_costs.h).
 void GetColor(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  PC_ROUTINE_COST(Out, kGetColorIndex);
+  PC_ROUTINE_COST(In, kGetColorRead);
   Out(kDacReadIndex, index);
   red = In(kDacData);
   green = In(kDacData);

@@ -9,15 +9,16 @@
 #include <cstdint>
 
 // On the emulated PC, the calls that a routine's work is charged to take one more argument:
-// their cost in CPU cycles, which the compiler fills in, in program code from the calling
-// routine's name (pc/model/cycle_costs.h). Program code never passes it; on DOS it does not
-// exist.
+// their cost in CPU cycles (pc/model/cost_table.h). Program code states it once a routine
+// (PC_ROUTINE_COST) and never passes it; other callers pay the platform operation alone. On
+// DOS it does not exist.
 #if defined(PC_TARGET_DOS)
 #define PC_CALL_COST(call)
+#define PC_ROUTINE_COST(call, cost)
 #else
-#include "pc/model/cycle_costs.h"
+#include "pc/model/cost_table.h"
 #if defined(PC_PROGRAM_CODE)
-#define PC_CALL_COST(call) , CallCost cost = CallCostAt(__builtin_FUNCTION(), PlatformCall::call)
+#define PC_CALL_COST(call) , CallCost cost
 #else
 #define PC_CALL_COST(call) , CallCost cost = DefaultCallCost(PlatformCall::call)
 #endif
@@ -77,9 +78,9 @@ void WriteLineEnd();  // CR LF
 [[noreturn]] void RunError(uint8_t code, Text place);
 
 // ---- Floating point (the x87 on a real machine).
-double Sine(double radians);
-double Cosine(double radians);
-int32_t RoundHalfAway(double value);  // a half is rounded away from zero
+double Sine(double radians PC_CALL_COST(kSine));
+double Cosine(double radians PC_CALL_COST(kCosine));
+int32_t RoundHalfAway(double value PC_CALL_COST(kRoundHalfAway));  // a half is rounded away from zero
 
 #if defined(PC_TARGET_DOS)
 #include "pc/dos/far_memory.h"

@@ -1,7 +1,7 @@
 // The emulated clock: the CPU's cycles turned into time, bus time, and the event schedule.
 #include "pc/model/clock.h"
 
-#include "pc/model/cycle_costs.h"
+#include "pc/model/cost_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The one emulated clock, in nanoseconds since power-on, and the schedule of device events.
-// It advances only by what the program spends: the CPU cycles of its work (pc/model/
-// cycle_costs.h) at the machine's cycles per millisecond, the bus time of its stores to video
-// memory, and waiting for a key. Nothing in the model reads the wall clock.
+// It advances only by what the program spends: the CPU cycles of its work (the cost table,
+// pc/model/cost_table.h) at the machine's cycles per millisecond, the bus time of its stores
+// to video memory, and waiting for a key. Nothing in the model reads the wall clock.
 //
 // Cycles are added up in an integer and turned into time lazily: the clock only counts and
 // converts, and keeps for each device the time of its next event; the machine settles the

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "pc/model/cycle_costs.h"
+#include "pc/model/cost_table.h"
 #include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
 #include "pc/model/machine_time.h"

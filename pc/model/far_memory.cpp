@@ -2,7 +2,7 @@
 // and the bulk string moves (rep stosd / rep movsd).
 #include <cstring>
 
-#include "pc/model/cycle_costs.h"
+#include "pc/model/cost_table.h"
 #include "pc/model/machine_time.h"
 #include "pc/model/memory.h"
 #include "pc/model/vga.h"

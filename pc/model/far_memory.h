@@ -1,6 +1,6 @@
 // Inline far-memory accessors of the emulated PC: the hot path of every drawing routine.
-// Each call costs the CPU cycles that its routine's DOS code spends on it (`cost`, filled in
-// by the compiler from pc/model/cycle_costs.h). They are always inlined: the sanitizer and
+// Each call costs the CPU cycles that its routine's DOS code spends on it (`cost`, a constant
+// that the routine states, pc/model/cost_table.h). They are always inlined: the sanitizer and
 // fuzzing builds would otherwise call them for every byte.
 #pragma once
 

@@ -1,21 +1,20 @@
 // The x87 functions the programs use, in double precision.
 #include <cmath>
 
-#include "pc/model/cycle_costs.h"
 #include "pc/model/machine_time.h"
 #include "pc/pc.h"
 
-double Sine(double radians) {
-  Charge(CallCost{kSineCycles});
+double Sine(double radians, CallCost cost) {
+  Charge(cost);
   return std::sin(radians);
 }
 
-double Cosine(double radians) {
-  Charge(CallCost{kCosineCycles});
+double Cosine(double radians, CallCost cost) {
+  Charge(cost);
   return std::cos(radians);
 }
 
-int32_t RoundHalfAway(double value) {
-  Charge(CallCost{kRoundHalfAwayCycles});
+int32_t RoundHalfAway(double value, CallCost cost) {
+  Charge(cost);
   return static_cast<int32_t>(std::lround(value));
 }

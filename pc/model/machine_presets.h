@@ -1,7 +1,7 @@
 // The machines the emulated PC can be: a CPU speed and a video bus, by name.
 //
 // CPU speeds are DOSBox cycles (instructions a millisecond, its cycles=fixed N), which the
-// table in pc/model/cycle_costs.h is counted in. DOSBox's documentation puts a 386SX-20 at
+// cost table (pc/model/cost_table.h) is counted in. DOSBox's documentation puts a 386SX-20 at
 // about 3000, a 486DX2-66 at 25000 to 27000 and a Pentium 90 at about 60000: about the clock
 // in kHz divided by the clocks an instruction takes (a 386 about 5, a 486 2.5, a Pentium 1.5).
 #pragma once

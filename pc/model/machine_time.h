@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/model/clock.h"
-#include "pc/model/cycle_costs.h"
+#include "pc/model/cost_table.h"
 #include "pc/model/machine.h"
 
 // Ends the run from an event (the time limit) or from the host; RunProgram catches it.

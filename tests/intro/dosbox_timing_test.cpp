@@ -1,4 +1,4 @@
-// The cycle table sets the length of a scene pass and of a white flash: at DOSBox's fixed
+// The cost table sets the length of a scene pass and of a white flash: at DOSBox's fixed
 // cycle settings and without bus time, the emulated intro's passes last as long as INTRO.EXE's
 // in DOSBox (within 10 %) and its flashes as many refreshes (within one).
 //

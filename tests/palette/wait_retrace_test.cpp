@@ -5,6 +5,7 @@
 #include <string>
 
 #include "palette/palette.h"
+#include "palette/palette_costs.h"
 #include "pc/model/machine_time.h"
 #include "tests/palette/display_schedule.h"
 #include "tests/support/test_machine.h"
@@ -69,7 +70,7 @@ TEST_P(WaitRetraceTest, ReturnsAtTheStartOfTheRightRetrace) {
   WaitRetrace();
 
   const uint64_t returned_ns = g_machine.clock.now_ns;
-  const uint64_t poll_ns = PortReadNs("WaitRetrace");
+  const uint64_t poll_ns = PortReadNs(kWaitRetraceRead);
   const uint64_t expected_start = schedule.RetraceStartNs(kFrame + test.frames_ahead);
   // The last poll saw bit 3 set; the one before it saw it clear.
   EXPECT_TRUE(schedule.InRetrace(returned_ns));
@@ -102,7 +103,7 @@ TEST(WaitRetraceSequenceTest, BackToBackCallsReturnOnceAFrame) {
     SCOPED_TRACE(frame);
     WaitRetrace();
     EXPECT_GE(g_machine.clock.now_ns, schedule.RetraceStartNs(frame));
-    EXPECT_LT(g_machine.clock.now_ns, schedule.RetraceStartNs(frame) + PortReadNs("WaitRetrace"));
+    EXPECT_LT(g_machine.clock.now_ns, schedule.RetraceStartNs(frame) + PortReadNs(kWaitRetraceRead));
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "pc/model/cycle_costs.h"
+#include "intro/intro_costs.h"
+#include "palette/palette_costs.h"
+#include "pc/model/cost_table.h"
 
 const std::vector<uint64_t>& SceneTimeline::FrameLengths() const {
   if (frame_lengths_.empty()) {
@@ -13,14 +15,12 @@ const std::vector<uint64_t>& SceneTimeline::FrameLengths() const {
 }
 
 uint64_t BackToBackReadsNs() {
-  const uint64_t read_cycles = RoutineCallCost("EscapeHeld", PlatformCall::kIn).cycles +
-                               kScenarioCyclesPerMs / kPortReadDelayDivisor;
+  const uint64_t read_cycles = kEscapeHeldRead.cycles + kScenarioCyclesPerMs / kPortReadDelayDivisor;
   return read_cycles * kScenarioNsPerCycle;
 }
 
 uint64_t ReadsAroundTheFlashNs() {
-  const uint64_t write_cycles = RoutineCallCost("SetColor", PlatformCall::kOut).cycles +
-                                kScenarioCyclesPerMs / kPortWriteDelayDivisor;
+  const uint64_t write_cycles = kSetColorWrite.cycles + kScenarioCyclesPerMs / kPortWriteDelayDivisor;
   return BackToBackReadsNs() + 4 * write_cycles * kScenarioNsPerCycle;
 }
 

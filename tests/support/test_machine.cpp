@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "pc/model/cycle_costs.h"
+#include "pc/model/cost_table.h"
 #include "pc/model/machine_time.h"
 #include "pc/model/vga.h"
 
@@ -24,18 +24,12 @@ MachineConfig NanosecondMachine() {
   return config;
 }
 
-namespace {
 uint64_t PortReadNs(CallCost cost) {
   const uint64_t cycles = cost.cycles + g_machine.clock.port_read_cycles;
   return cycles * kNsPer100Ms / g_machine.clock.cycles_per_100ms;
 }
-}  // namespace
 
 uint64_t PortReadNs() { return PortReadNs(DefaultCallCost(PlatformCall::kIn)); }
-
-uint64_t PortReadNs(const char* program_routine) {
-  return PortReadNs(RoutineCallCost(program_routine, PlatformCall::kIn));
-}
 
 RecordingHost& PowerOnForTest(const MachineConfig& config) {
   g_host = std::make_unique<RecordingHost>();

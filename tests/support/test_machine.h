@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/model/cost_table.h"
 #include "pc/model/machine.h"
 
 class RecordingHost : public MachineHost {
@@ -30,9 +31,9 @@ class RecordingHost : public MachineHost {
 MachineConfig NanosecondMachine();
 
 // The time the next In(port) takes on the running machine, in ns (rounded down): from a test,
-// or from the program routine of that name.
+// or from a program routine that states `cost` for its reads.
 uint64_t PortReadNs();
-uint64_t PortReadNs(const char* program_routine);
+uint64_t PortReadNs(CallCost cost);
 
 // Powers the machine on with `config` and a fresh recording host.
 RecordingHost& PowerOnForTest(const MachineConfig& config = MachineConfig{});

@@ -43,8 +43,8 @@ TEST(ClockTest, CyclesTurnIntoTimeWithoutDrift) {
 }
 
 // Refreshes that fall due while the CPU works come at their own time, not at the next call
-// that someone could observe: a loop of reads alone meets them (only the renderer's pixel
-// loop, which the cost table names, leaves them to its next device access).
+// that someone could observe: a loop of reads alone meets them (only a routine whose stated
+// costs say so, the renderer's pixel loop, leaves them to its next device access).
 TEST(ClockTest, RefreshesComeOnTimeWhileTheCpuWorks) {
   RecordingHost& host = PowerOnForTest(MachineOf(3000));
   const uint64_t first_refresh_ns = g_machine.vga.next_refresh_ns;

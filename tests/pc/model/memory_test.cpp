@@ -203,8 +203,8 @@ constexpr StoreCostCase kStoreCostCases[] = {
 };
 
 // What stores cost on a machine of one cycle a nanosecond: the CPU's cycles (a rep movsd or
-// rep stosd one a dword after the call's own cycles, a single store its own, when no routine
-// of the cost table makes them), and in video memory the bus time of each byte as well.
+// rep stosd one a dword after the call's own cycles, a single store its own, when no program
+// routine states their cost), and in video memory the bus time of each byte as well.
 constexpr uint64_t kCallCycles(PlatformCall call) { return kDefaultCycles[static_cast<int>(call)]; }
 struct BusCase {
   VideoBus bus;
