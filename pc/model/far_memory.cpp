@@ -35,14 +35,14 @@ void StoreDwordsAtBusPace(uint32_t dwords, StoreRun store) {
   uint32_t done = 0;
   while (done < dwords) {
     Settle();
-    VgaBeforeVideoStore();
-    uint64_t horizon = VgaNextLineNs();
+    VgaBeforeVideoStore(g_machine.vga, g_machine.memory, g_machine.clock.now_ns);
+    uint64_t horizon = VgaNextLineNs(g_machine.vga);
     if (g_machine.clock.next_event_ns < horizon) horizon = g_machine.clock.next_event_ns;
     uint64_t run = StepsDoneBy(horizon, kCyclesPerStringDword, 4);
     if (run == 0) {
       // The next dword ends after the beam's next line begins: that line shows memory without it.
-      VgaCatchUpTo(horizon);
-      VgaBeforeVideoStore();
+      VgaCatchUpTo(g_machine.vga, g_machine.memory, horizon);
+      VgaBeforeVideoStore(g_machine.vga, g_machine.memory, g_machine.clock.now_ns);
       run = 1;
     }
     if (run > dwords - done) run = dwords - done;
@@ -60,7 +60,7 @@ void StoreUpperByte(uint32_t address, uint8_t value, uint32_t cycles) {
   if (IsRom(address)) return;
   if (IsVideo(address)) {
     Settle();
-    VgaBeforeVideoStore();
+    VgaBeforeVideoStore(g_machine.vga, g_machine.memory, g_machine.clock.now_ns);
     g_machine.memory[address] = value;
     Charge(VideoBusBytes{1});
     return;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "pc/model/clock.h"
-#include "pc/model/machine.h"
 
 namespace {
 
@@ -129,19 +128,18 @@ bool IsLetter(uint8_t code) {
   return (code >= 0x10 && code <= 0x19) || (code >= 0x1E && code <= 0x26) || (code >= 0x2C && code <= 0x32);
 }
 
-void BiosStore(uint16_t key) {
-  const int next = (g_machine.keyboard.tail + 1) % kKeyboardBufferSlots;
-  if (next == g_machine.keyboard.head) {  // full: a real BIOS beeps and drops the key
-    ++g_machine.keyboard.keys_dropped;
+void BiosStore(KeyboardState& k, uint16_t key) {
+  const int next = (k.tail + 1) % kKeyboardBufferSlots;
+  if (next == k.head) {  // full: a real BIOS beeps and drops the key
+    ++k.keys_dropped;
     return;
   }
-  g_machine.keyboard.buffer[g_machine.keyboard.tail] = key;
-  g_machine.keyboard.tail = next;
+  k.buffer[k.tail] = key;
+  k.tail = next;
 }
 
 // The BIOS keyboard interrupt (09h), run for every byte the keyboard sends.
-void BiosKeyboardInterrupt(uint8_t byte) {
-  KeyboardState& k = g_machine.keyboard;
+void BiosKeyboardInterrupt(KeyboardState& k, uint8_t byte) {
   if (k.pause_bytes_to_skip > 0) {
     --k.pause_bytes_to_skip;
     return;
@@ -171,8 +169,8 @@ void BiosKeyboardInterrupt(uint8_t byte) {
   if (released) return;
   if (code == 0x46) {
     if (extended) {  // E0 46: Ctrl-Break
-      BiosFlushKeys();
-      BiosStore(0x0000);
+      BiosFlushKeys(k);
+      BiosStore(k, 0x0000);
       k.break_pending = true;
     }
     return;  // Scroll Lock
@@ -192,27 +190,26 @@ void BiosKeyboardInterrupt(uint8_t byte) {
   } else {
     key = shift ? t.shifted : t.normal;
   }
-  if (key != 0) BiosStore(key);
+  if (key != 0) BiosStore(k, key);
 }
 
-void Send(const uint8_t* bytes, int count) {
+void Send(KeyboardState& k, const uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) {
-    g_machine.keyboard.port60 = bytes[i];
-    g_machine.keyboard.output_full = true;
-    BiosKeyboardInterrupt(bytes[i]);
+    k.port60 = bytes[i];
+    k.output_full = true;
+    BiosKeyboardInterrupt(k, bytes[i]);
   }
 }
 
 bool Repeats(Key key) { return key != Key::kPause && key != Key::kCtrlBreak; }
 
-void Deliver(const KeyEvent& event) {
-  KeyboardState& k = g_machine.keyboard;
+void Deliver(KeyboardState& k, const KeyEvent& event) {
   const int index = static_cast<int>(event.key);
   if (event.key == Key::kNone || index >= static_cast<int>(Key::kCount)) return;
   uint8_t bytes[6];
   if (event.pressed) {
     k.held[index] = true;
-    Send(bytes, ScanCodesFor(event.key, true, bytes));
+    Send(k, bytes, ScanCodesFor(event.key, true, bytes));
     if (Repeats(event.key)) {
       k.repeating = event.key;
       k.next_repeat_ns = event.time_ns + kTypematicDelayNs;
@@ -220,7 +217,7 @@ void Deliver(const KeyEvent& event) {
   } else {
     if (!k.held[index]) return;
     k.held[index] = false;
-    Send(bytes, ScanCodesFor(event.key, false, bytes));
+    Send(k, bytes, ScanCodesFor(event.key, false, bytes));
     if (k.repeating == event.key) {
       k.repeating = Key::kNone;
       k.next_repeat_ns = UINT64_MAX;
@@ -265,17 +262,16 @@ Key KeyFromName(const char* name) {
 
 const char* KeyName(Key key) { return kKeys[static_cast<int>(key)].name; }
 
-uint8_t KeyboardIn(uint16_t port) {
+uint8_t KeyboardIn(KeyboardState& k, uint16_t port) {
   if (port == 0x60) {
-    g_machine.keyboard.output_full = false;
-    return g_machine.keyboard.port60;
+    k.output_full = false;
+    return k.port60;
   }
-  if (port == 0x64) return static_cast<uint8_t>(0x14 | (g_machine.keyboard.output_full ? 0x01 : 0x00));
+  if (port == 0x64) return static_cast<uint8_t>(0x14 | (k.output_full ? 0x01 : 0x00));
   return 0xFF;
 }
 
-bool ScheduleKeyEvent(const KeyEvent& event) {
-  KeyboardState& k = g_machine.keyboard;
+bool ScheduleKeyEvent(KeyboardState& k, ClockState& clock, const KeyEvent& event) {
   if (k.pending_next == k.pending_count) k.pending_next = k.pending_count = 0;
   if (k.pending_count == kMaxPendingKeyEvents) {
     if (k.pending_next == 0) return false;
@@ -284,7 +280,7 @@ bool ScheduleKeyEvent(const KeyEvent& event) {
     k.pending_next = 0;
   }
   KeyEvent timed = event;
-  if (timed.time_ns < g_machine.clock.now_ns) timed.time_ns = g_machine.clock.now_ns;
+  if (timed.time_ns < clock.now_ns) timed.time_ns = clock.now_ns;
   int at = k.pending_count;
   while (at > k.pending_next && k.pending[at - 1].time_ns > timed.time_ns) {
     k.pending[at] = k.pending[at - 1];
@@ -292,12 +288,11 @@ bool ScheduleKeyEvent(const KeyEvent& event) {
   }
   k.pending[at] = timed;
   ++k.pending_count;
-  ClockSchedule(g_machine.clock, EventSource::kKeyboard, KeyboardNextEventNs());
+  ClockSchedule(clock, EventSource::kKeyboard, KeyboardNextEventNs(k));
   return true;
 }
 
-uint64_t KeyboardNextEventNs() {
-  const KeyboardState& k = g_machine.keyboard;
+uint64_t KeyboardNextEventNs(const KeyboardState& k) {
   uint64_t next = k.next_repeat_ns;
   if (k.pending_next < k.pending_count && k.pending[k.pending_next].time_ns < next) {
     next = k.pending[k.pending_next].time_ns;
@@ -305,30 +300,29 @@ uint64_t KeyboardNextEventNs() {
   return next;
 }
 
-void RunDueKeyboardEvents(uint64_t now_ns) {
-  KeyboardState& k = g_machine.keyboard;
+void RunDueKeyboardEvents(KeyboardState& k, ClockState& clock, uint64_t now_ns) {
   for (;;) {
     const bool host_due = k.pending_next < k.pending_count && k.pending[k.pending_next].time_ns <= now_ns;
     const bool repeat_due = k.next_repeat_ns <= now_ns;
     if (!host_due && !repeat_due) break;
     if (host_due && (!repeat_due || k.pending[k.pending_next].time_ns <= k.next_repeat_ns)) {
-      Deliver(k.pending[k.pending_next++]);
+      Deliver(k, k.pending[k.pending_next++]);
     } else {
       uint8_t bytes[6];
-      Send(bytes, ScanCodesFor(k.repeating, true, bytes));
+      Send(k, bytes, ScanCodesFor(k.repeating, true, bytes));
       k.next_repeat_ns += kTypematicPeriodNs;
     }
   }
-  ClockSchedule(g_machine.clock, EventSource::kKeyboard, KeyboardNextEventNs());
+  ClockSchedule(clock, EventSource::kKeyboard, KeyboardNextEventNs(k));
 }
 
-bool BiosKeyAvailable() { return g_machine.keyboard.head != g_machine.keyboard.tail; }
+bool BiosKeyAvailable(const KeyboardState& k) { return k.head != k.tail; }
 
-uint16_t BiosTakeKey() {
-  if (!BiosKeyAvailable()) return 0;
-  const uint16_t key = g_machine.keyboard.buffer[g_machine.keyboard.head];
-  g_machine.keyboard.head = (g_machine.keyboard.head + 1) % kKeyboardBufferSlots;
+uint16_t BiosTakeKey(KeyboardState& k) {
+  if (!BiosKeyAvailable(k)) return 0;
+  const uint16_t key = k.buffer[k.head];
+  k.head = (k.head + 1) % kKeyboardBufferSlots;
   return key;
 }
 
-void BiosFlushKeys() { g_machine.keyboard.head = g_machine.keyboard.tail = 0; }
+void BiosFlushKeys(KeyboardState& k) { k.head = k.tail = 0; }

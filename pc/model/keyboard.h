@@ -70,19 +70,31 @@ struct KeyboardState {
   int pending_next = 0;
 };
 
-uint8_t KeyboardIn(uint16_t port);
+// Every function takes the keyboard's state, and the clock where it schedules the
+// keyboard's next event.
+struct ClockState;
+
+uint8_t KeyboardIn(KeyboardState& keyboard, uint16_t port);
 
 // Queues a press or release at an emulated time not before now and schedules it; false when
 // the queue is full.
+bool ScheduleKeyEvent(KeyboardState& keyboard, ClockState& clock, const KeyEvent& event);
+// The same for the one machine (pc/model/machine.h).
 bool ScheduleKeyEvent(const KeyEvent& event);
 
-uint64_t KeyboardNextEventNs();
+uint64_t KeyboardNextEventNs(const KeyboardState& keyboard);
 // Delivers the events due by now_ns and schedules the next.
-void RunDueKeyboardEvents(uint64_t now_ns);
+void RunDueKeyboardEvents(KeyboardState& keyboard, ClockState& clock, uint64_t now_ns);
 
 // The BIOS buffer (interrupt 16h).
+bool BiosKeyAvailable(const KeyboardState& keyboard);
+uint16_t BiosTakeKey(KeyboardState& keyboard);  // scan code in the high byte, character in the low byte
+void BiosFlushKeys(KeyboardState& keyboard);
+
+// Those of the one machine, for hosts and tests.
+uint64_t KeyboardNextEventNs();
 bool BiosKeyAvailable();
-uint16_t BiosTakeKey();  // scan code in the high byte, character in the low byte
+uint16_t BiosTakeKey();
 void BiosFlushKeys();
 
 // The bytes the keyboard sends for a key, returned in `bytes` (up to 6); the count.

@@ -45,28 +45,29 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
   // Every device as it comes up; the host and the time limit come in with the program's
   // start: the power-on and the prompt are over before the program's time begins, whatever
   // they cost.
-  g_machine = Machine{};
+  Machine& machine = g_machine;
+  machine = Machine{};
   SetMachineSpeed(config.cycles_per_ms, VideoBusOf(config.video_bus).store_ps, config.speed_percent);
-  ResetMemory(config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes,
+  ResetMemory(machine.memory, config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes,
               kBuiltInRomFont8x8.bytes);
-  g_machine.video_bios.rom_font = &g_machine.memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)];
-  VideoBiosSetMode(0x03);
-  DosReset(config.conventional_memory_kb);
-  DosShowPrompt(config.command);
+  machine.video_bios.rom_font = &machine.memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)];
+  VideoBiosSetMode(machine, 0x03);
+  DosReset(machine.dos, config.conventional_memory_kb);
+  DosShowPrompt(machine, config.command);
   // The prompt was there before the program started: its time is not the program's.
-  Settle();
-  g_machine.clock.now_ns = 0;
-  g_machine.clock.cycle_remainder = 0;
-  g_machine.clock.video_remainder_ps = 0;
-  g_machine.host = host;
-  g_machine.time_limit_ns = config.time_limit_ns;
-  ClockSchedule(g_machine.clock, EventSource::kTimeLimit, config.time_limit_ns);
-  VgaRestartFrame();
+  Settle(machine);
+  machine.clock.now_ns = 0;
+  machine.clock.cycle_remainder = 0;
+  machine.clock.video_remainder_ps = 0;
+  machine.host = host;
+  machine.time_limit_ns = config.time_limit_ns;
+  ClockSchedule(machine.clock, EventSource::kTimeLimit, config.time_limit_ns);
+  VgaRestartFrame(machine.vga, machine.clock);
 }
 
 RunResult RunProgram(void (*program_main)()) {
   try {
-    DosStartProgram();
+    DosStartProgram(g_machine.dos, g_machine.video_bios, g_machine.memory);
     program_main();
     ExitProgram(0);  // a program that returns from its main sequence ends with code 0
   } catch (const DosProgramExit& exit) {
@@ -83,3 +84,23 @@ void StopMachine(int status) { throw ProgramStopped{RunEnd::kStopped, status}; }
 uint64_t MachineTimeNs() { return g_machine.clock.now_ns; }
 
 uint64_t NextRefreshTimeNs() { return g_machine.vga.next_refresh_ns; }
+
+// The one machine's devices, for the hosts and tests that name no state.
+
+const VgaTiming& CurrentTiming() { return CurrentTiming(g_machine.vga); }
+
+uint64_t FramePeriodNs() { return FramePeriodNs(g_machine.vga); }
+
+void VgaRenderPicture(Frame& frame) { VgaRenderPicture(g_machine.vga, g_machine.memory, g_machine.clock.now_ns, frame); }
+
+uint64_t KeyboardNextEventNs() { return KeyboardNextEventNs(g_machine.keyboard); }
+
+bool BiosKeyAvailable() { return BiosKeyAvailable(g_machine.keyboard); }
+
+uint16_t BiosTakeKey() { return BiosTakeKey(g_machine.keyboard); }
+
+void BiosFlushKeys() { BiosFlushKeys(g_machine.keyboard); }
+
+void VideoBiosTeletype(uint8_t character, uint8_t colour) { VideoBiosTeletype(g_machine, character, colour); }
+
+void VideoBiosSetCursor(uint8_t row, uint8_t column) { VideoBiosSetCursor(g_machine, row, column); }

@@ -15,7 +15,11 @@ struct ProgramStopped {
   int status;
 };
 
+// Each verb acts on a machine given by reference; the forms without one act on the one
+// machine (g_machine), for the platform calls and the hosts.
+
 // Afterwards now_ns is the exact time (but for a fraction of a nanosecond).
+__attribute__((cold)) void Settle(Machine& machine);
 __attribute__((cold)) void Settle();
 
 // The CPU's work: the hot path of every platform call. Events that fall due in it run at
@@ -30,6 +34,7 @@ __attribute__((always_inline)) inline void Charge(CallCost cost) {
 struct VideoBusBytes {
   uint64_t count;
 };
+void Charge(Machine& machine, VideoBusBytes bytes);
 void Charge(VideoBusBytes bytes);
 
 // The exact time now, the pending cycles included.
@@ -39,9 +44,11 @@ inline uint64_t NowNs() {
 }
 
 // Runs every device event up to `target_ns`, then sets the clock there.
+void AdvanceClockTo(Machine& machine, uint64_t target_ns);
 void AdvanceClockTo(uint64_t target_ns);
 
 // Sleeps the CPU (as HLT does) until the next device event has run.
+void IdleUntilNextEvent(Machine& machine);
 void IdleUntilNextEvent();
 
 // The machine's speed (pc/model/clock.h) from now on.
@@ -51,4 +58,5 @@ void SetMachineSpeedPercent(uint32_t percent);
 
 // How many steps of `cycles` CPU cycles and `video_bytes` bytes of bus time each, started now,
 // are over by `time_ns`.
+uint64_t StepsDoneBy(Machine& machine, uint64_t time_ns, uint32_t cycles, uint32_t video_bytes);
 uint64_t StepsDoneBy(uint64_t time_ns, uint32_t cycles, uint32_t video_bytes);

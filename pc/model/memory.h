@@ -22,8 +22,9 @@ constexpr uint32_t LinearAddress(uint16_t segment, uint16_t offset) {
   return (static_cast<uint32_t>(segment) << 4) + offset;
 }
 
-// Clears the machine's memory and loads the video BIOS ROM (signature, the 8x8 and the 8x16 font).
-void ResetMemory(const uint8_t* rom_font_8x16, const uint8_t* rom_font_8x8);
+// Clears the machine's memory (kMemorySize bytes) and loads the video BIOS ROM (signature, the
+// 8x8 and the 8x16 font).
+void ResetMemory(uint8_t* memory, const uint8_t* rom_font_8x16, const uint8_t* rom_font_8x8);
 
 // Where the video BIOS keeps its fonts (segment C000h): 2048 bytes of 8x8 glyphs, then
 // 4096 bytes of 8x16 glyphs.

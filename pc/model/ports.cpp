@@ -11,14 +11,14 @@ uint8_t In(uint16_t port, CallCost cost) {
   Settle();
   switch (port) {
     case 0x60: {
-      const uint8_t value = KeyboardIn(port);
+      const uint8_t value = KeyboardIn(g_machine.keyboard, port);
       if (g_machine.host != nullptr) g_machine.host->OnKeyboardPortRead(g_machine.clock.now_ns, value);
       return value;
     }
     case 0x64:
-      return KeyboardIn(port);
+      return KeyboardIn(g_machine.keyboard, port);
     default:
-      if (port >= 0x3C0 && port <= 0x3DF) return VgaIn(port);
+      if (port >= 0x3C0 && port <= 0x3DF) return VgaIn(g_machine.vga, g_machine.clock.now_ns, port);
       return 0xFF;  // nothing answers: the bus floats high
   }
 }
@@ -26,5 +26,5 @@ uint8_t In(uint16_t port, CallCost cost) {
 void Out(uint16_t port, uint8_t value, CallCost cost) {
   Charge(CallCost{cost.cycles + g_machine.clock.port_write_cycles});
   Settle();
-  if (port >= 0x3C0 && port <= 0x3DF) VgaOut(port, value);
+  if (port >= 0x3C0 && port <= 0x3DF) VgaOut(g_machine.vga, g_machine.memory, g_machine.clock.now_ns, port, value);
 }

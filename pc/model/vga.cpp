@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "pc/model/clock.h"
-#include "pc/model/machine.h"
 #include "pc/model/memory.h"
 
 namespace {
@@ -28,32 +27,36 @@ constexpr uint8_t kTextAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x0
 constexpr uint64_t FrameDotsOf(const VgaTiming& timing) {
   return static_cast<uint64_t>(kVerticalTotalLines) * timing.horizontal_total_dots;
 }
-uint64_t FrameDots() { return FrameDotsOf(CurrentTiming()); }
+uint64_t FrameDots(const VgaState& vga) { return FrameDotsOf(CurrentTiming(vga)); }
 
 // Dot clocks of a mode whose clock runs at `khz` since the epoch, at `now_ns`.
-inline uint64_t DotsSinceEpochAt(uint64_t now_ns, uint64_t khz) { return (now_ns - g_machine.vga.epoch_ns) * khz / 1000000; }
-
-// Emulated time at which `dots` dot clocks of the current mode have passed since the epoch.
-uint64_t DotsToNs(uint64_t dots) {
-  const uint64_t khz = CurrentTiming().dot_clock_khz;
-  return g_machine.vga.epoch_ns + (dots * 1000000 + khz - 1) / khz;
+inline uint64_t DotsSinceEpochAt(const VgaState& vga, uint64_t now_ns, uint64_t khz) {
+  return (now_ns - vga.epoch_ns) * khz / 1000000;
 }
 
-uint64_t DotsSinceEpoch(uint64_t now_ns) { return DotsSinceEpochAt(now_ns, CurrentTiming().dot_clock_khz); }
+// Emulated time at which `dots` dot clocks of the current mode have passed since the epoch.
+uint64_t DotsToNs(const VgaState& vga, uint64_t dots) {
+  const uint64_t khz = CurrentTiming(vga).dot_clock_khz;
+  return vga.epoch_ns + (dots * 1000000 + khz - 1) / khz;
+}
 
-void ScheduleRefresh() {
-  const uint64_t refresh_dots = g_machine.vga.frames_since_epoch * FrameDots() +
-                                static_cast<uint64_t>(kActiveLines) * CurrentTiming().horizontal_total_dots;
-  g_machine.vga.next_refresh_ns = DotsToNs(refresh_dots);
-  ClockSchedule(g_machine.clock, EventSource::kRefresh, g_machine.vga.next_refresh_ns);
+uint64_t DotsSinceEpoch(const VgaState& vga, uint64_t now_ns) {
+  return DotsSinceEpochAt(vga, now_ns, CurrentTiming(vga).dot_clock_khz);
+}
+
+void ScheduleRefresh(VgaState& vga, ClockState& clock) {
+  const uint64_t refresh_dots = vga.frames_since_epoch * FrameDots(vga) +
+                                static_cast<uint64_t>(kActiveLines) * CurrentTiming(vga).horizontal_total_dots;
+  vga.next_refresh_ns = DotsToNs(vga, refresh_dots);
+  ClockSchedule(clock, EventSource::kRefresh, vga.next_refresh_ns);
 }
 
 // The status at `now_ns` in a mode of the given timing: every division by a constant, which
 // the compiler turns into multiplications (the wait for the retrace reads this in a loop).
 template <const VgaTiming& kTiming>
-uint8_t StatusAt(uint64_t now_ns) {
+uint8_t StatusAt(const VgaState& vga, uint64_t now_ns) {
   constexpr uint64_t kFrameDots = FrameDotsOf(kTiming);
-  const uint64_t dots = DotsSinceEpochAt(now_ns, kTiming.dot_clock_khz);
+  const uint64_t dots = DotsSinceEpochAt(vga, now_ns, kTiming.dot_clock_khz);
   const uint32_t dot = static_cast<uint32_t>(dots % kFrameDots);
   const uint32_t line = dot / kTiming.horizontal_total_dots;
   const uint32_t column = dot % kTiming.horizontal_total_dots;
@@ -63,38 +66,38 @@ uint8_t StatusAt(uint64_t now_ns) {
   return status;
 }
 
-uint8_t InputStatus1() {
-  g_machine.vga.attribute_flip_flop_data = false;
-  return g_machine.vga.mode == VideoMode::kGraphics320x200 ? StatusAt<kTiming320x200>(g_machine.clock.now_ns)
-                                                   : StatusAt<kTiming80x25>(g_machine.clock.now_ns);
+uint8_t InputStatus1(VgaState& vga, uint64_t now_ns) {
+  vga.attribute_flip_flop_data = false;
+  return vga.mode == VideoMode::kGraphics320x200 ? StatusAt<kTiming320x200>(vga, now_ns)
+                                                 : StatusAt<kTiming80x25>(vga, now_ns);
 }
 
-uint8_t ReadDacData() {
-  const DacEntry& entry = g_machine.vga.dac[g_machine.vga.dac_read_index];
+uint8_t ReadDacData(VgaState& vga) {
+  const DacEntry& entry = vga.dac[vga.dac_read_index];
   const uint8_t components[3] = {entry.red, entry.green, entry.blue};
-  const uint8_t value = components[g_machine.vga.dac_read_component];
-  g_machine.vga.dac_last_was_write = false;
-  if (++g_machine.vga.dac_read_component == 3) {
-    g_machine.vga.dac_read_component = 0;
-    ++g_machine.vga.dac_read_index;
+  const uint8_t value = components[vga.dac_read_component];
+  vga.dac_last_was_write = false;
+  if (++vga.dac_read_component == 3) {
+    vga.dac_read_component = 0;
+    ++vga.dac_read_index;
   }
   return value;
 }
 
-void WriteDacData(uint8_t value) {
-  g_machine.vga.dac_pending[g_machine.vga.dac_write_component] = value & 0x3F;
-  g_machine.vga.dac_last_was_write = true;
-  if (++g_machine.vga.dac_write_component == 3) {
-    g_machine.vga.dac[g_machine.vga.dac_write_index] = {g_machine.vga.dac_pending[0], g_machine.vga.dac_pending[1], g_machine.vga.dac_pending[2]};
-    g_machine.vga.dac_write_component = 0;
-    ++g_machine.vga.dac_write_index;
+void WriteDacData(VgaState& vga, uint8_t value) {
+  vga.dac_pending[vga.dac_write_component] = value & 0x3F;
+  vga.dac_last_was_write = true;
+  if (++vga.dac_write_component == 3) {
+    vga.dac[vga.dac_write_index] = {vga.dac_pending[0], vga.dac_pending[1], vga.dac_pending[2]};
+    vga.dac_write_component = 0;
+    ++vga.dac_write_index;
   }
 }
 
 // Mode 13h: lines first..last-1; each row of pixels is taken at the first of its two lines.
-void RenderGraphicsLines(Frame& frame, uint32_t first, uint32_t last) {
-  const uint8_t* video = &g_machine.memory[kGraphicsMemoryStart];
-  const uint8_t mask = g_machine.vga.pel_mask;
+void RenderGraphicsLines(const VgaState& vga, const uint8_t* memory, Frame& frame, uint32_t first, uint32_t last) {
+  const uint8_t* video = &memory[kGraphicsMemoryStart];
+  const uint8_t mask = vga.pel_mask;
   const uint32_t first_row = (first + 1) / 2;
   const uint32_t end_row = (last + 1) / 2;  // the first row not started before line `last`
   if (end_row <= first_row) return;
@@ -128,15 +131,15 @@ constexpr GlyphRowMasks kGlyphRowMasks = MakeGlyphRowMasks();
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "dots are stored low byte first");
 
 // Mode 03h: lines first..last-1, each the glyph row it shows of its 80 cells.
-void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
-  const bool blink_enabled = (g_machine.vga.attribute[kAttributeModeControl] & kAttributeBlinkEnable) != 0;
-  const bool blink_on = (g_machine.vga.refresh_count / kBlinkHalfPeriodRefreshes) % 2 == 0;
-  const bool cursor_on = (g_machine.vga.refresh_count / kCursorHalfPeriodRefreshes) % 2 == 0;
-  const uint16_t cursor_address = static_cast<uint16_t>(g_machine.vga.crtc[kCrtcCursorHigh] << 8 | g_machine.vga.crtc[kCrtcCursorLow]);
-  const uint8_t cursor_start = g_machine.vga.crtc[kCrtcCursorStart] & 0x1F;
-  const uint8_t cursor_end = g_machine.vga.crtc[kCrtcCursorEnd] & 0x1F;
-  const bool cursor_enabled = (g_machine.vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
-  const uint8_t* text = &g_machine.memory[kTextMemoryStart];
+void RenderTextLines(const VgaState& vga, const uint8_t* memory, Frame& frame, uint32_t first, uint32_t last) {
+  const bool blink_enabled = (vga.attribute[kAttributeModeControl] & kAttributeBlinkEnable) != 0;
+  const bool blink_on = (vga.refresh_count / kBlinkHalfPeriodRefreshes) % 2 == 0;
+  const bool cursor_on = (vga.refresh_count / kCursorHalfPeriodRefreshes) % 2 == 0;
+  const uint16_t cursor_address = static_cast<uint16_t>(vga.crtc[kCrtcCursorHigh] << 8 | vga.crtc[kCrtcCursorLow]);
+  const uint8_t cursor_start = vga.crtc[kCrtcCursorStart] & 0x1F;
+  const uint8_t cursor_end = vga.crtc[kCrtcCursorEnd] & 0x1F;
+  const bool cursor_enabled = (vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
+  const uint8_t* text = &memory[kTextMemoryStart];
   // Cell row by cell row, each cell decoded once for the lines of it that are due.
   for (uint32_t top = first / 16 * 16; top < last; top += 16) {
     const uint32_t from = first > top ? first : top;
@@ -147,15 +150,15 @@ void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
       uint8_t foreground = attribute & 0x0F;
       uint8_t background = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
       if (blink_enabled && (attribute & 0x80) && !blink_on) foreground = background;
-      const uint8_t ink = g_machine.vga.attribute[foreground & 0x0F] & 0x3F & g_machine.vga.pel_mask;
-      const uint8_t paper = g_machine.vga.attribute[background & 0x0F] & 0x3F & g_machine.vga.pel_mask;
+      const uint8_t ink = vga.attribute[foreground & 0x0F] & 0x3F & vga.pel_mask;
+      const uint8_t paper = vga.attribute[background & 0x0F] & 0x3F & vga.pel_mask;
       const uint64_t ink_bytes = ink * 0x0101010101010101ULL;
       const uint64_t paper_bytes = paper * 0x0101010101010101ULL;
       const bool line_graphics = code >= 0xC0 && code <= 0xDF;
       const bool cursor_here = cursor_enabled && cursor_on && cell == cursor_address;
       for (uint32_t line = from; line < to; ++line) {
         const uint32_t row = line - top;
-        const uint8_t bits = g_machine.vga.text_font[code * 16 + row];
+        const uint8_t bits = vga.text_font[code * 16 + row];
         const bool cursor_row = cursor_here && row >= cursor_start && row <= cursor_end;
         uint8_t* out = &frame.pixels[line * 720 + (cell % 80) * 9];
         const uint64_t ink_mask = cursor_row ? ~uint64_t{0} : kGlyphRowMasks.masks[bits];
@@ -167,47 +170,47 @@ void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
   }
 }
 
-void RenderLines(Frame& frame, uint32_t first, uint32_t last) {
-  if (g_machine.vga.mode == VideoMode::kGraphics320x200) {
-    RenderGraphicsLines(frame, first, last);
+void RenderLines(const VgaState& vga, const uint8_t* memory, Frame& frame, uint32_t first, uint32_t last) {
+  if (vga.mode == VideoMode::kGraphics320x200) {
+    RenderGraphicsLines(vga, memory, frame, first, last);
   } else {
-    RenderTextLines(frame, first, last);
+    RenderTextLines(vga, memory, frame, first, last);
   }
 }
 
-uint64_t FrameStartDots() { return g_machine.vga.frames_since_epoch * FrameDots(); }
+uint64_t FrameStartDots(const VgaState& vga) { return vga.frames_since_epoch * FrameDots(vga); }
 
-uint64_t LineStartNs(uint32_t line) {
-  return DotsToNs(FrameStartDots() + static_cast<uint64_t>(line) * CurrentTiming().horizontal_total_dots);
+uint64_t LineStartNs(const VgaState& vga, uint32_t line) {
+  return DotsToNs(vga, FrameStartDots(vga) + static_cast<uint64_t>(line) * CurrentTiming(vga).horizontal_total_dots);
 }
 
-void ShapeFrame(Frame& frame) {
-  const bool graphics = g_machine.vga.mode == VideoMode::kGraphics320x200;
-  frame.mode = static_cast<uint8_t>(g_machine.vga.mode);
+void ShapeFrame(const VgaState& vga, Frame& frame) {
+  const bool graphics = vga.mode == VideoMode::kGraphics320x200;
+  frame.mode = static_cast<uint8_t>(vga.mode);
   frame.width = graphics ? 320 : 720;
   frame.height = graphics ? 200 : 400;
 }
 
-void CopyDac(Frame& frame) {
+void CopyDac(const VgaState& vga, Frame& frame) {
   for (int i = 0; i < 256; ++i) {
-    frame.dac[i * 3] = g_machine.vga.dac[i].red;
-    frame.dac[i * 3 + 1] = g_machine.vga.dac[i].green;
-    frame.dac[i * 3 + 2] = g_machine.vga.dac[i].blue;
+    frame.dac[i * 3] = vga.dac[i].red;
+    frame.dac[i * 3 + 1] = vga.dac[i].green;
+    frame.dac[i * 3 + 2] = vga.dac[i].blue;
   }
 }
 
-void StartFrame() {
-  ShapeFrame(g_machine.vga.frames[g_machine.vga.building]);
-  g_machine.vga.lines_built = 0;
-  g_machine.vga.next_line_ns = LineStartNs(0);
-  g_machine.vga.lines_predate_store = false;
+void StartFrame(VgaState& vga) {
+  ShapeFrame(vga, vga.frames[vga.building]);
+  vga.lines_built = 0;
+  vga.next_line_ns = LineStartNs(vga, 0);
+  vga.lines_predate_store = false;
 }
 
-void BuildLines(uint32_t last) {
-  if (last <= g_machine.vga.lines_built) return;
-  RenderLines(g_machine.vga.frames[g_machine.vga.building], g_machine.vga.lines_built, last);
-  g_machine.vga.lines_built = last;
-  g_machine.vga.next_line_ns = last < kActiveLines ? LineStartNs(last) : UINT64_MAX;
+void BuildLines(VgaState& vga, const uint8_t* memory, uint32_t last) {
+  if (last <= vga.lines_built) return;
+  RenderLines(vga, memory, vga.frames[vga.building], vga.lines_built, last);
+  vga.lines_built = last;
+  vga.next_line_ns = last < kActiveLines ? LineStartNs(vga, last) : UINT64_MAX;
 }
 
 void TextColour(int index, DacEntry& entry) {
@@ -219,21 +222,21 @@ void TextColour(int index, DacEntry& entry) {
 }
 
 // The lines that the beam has begun by `time_ns`.
-void BuildLinesUpTo(uint64_t time_ns) {
-  const uint64_t start = FrameStartDots();
-  const uint64_t dots = DotsSinceEpoch(time_ns);
+void BuildLinesUpTo(VgaState& vga, const uint8_t* memory, uint64_t time_ns) {
+  const uint64_t start = FrameStartDots(vga);
+  const uint64_t dots = DotsSinceEpoch(vga, time_ns);
   if (dots < start) return;
-  const uint64_t started = (dots - start) / CurrentTiming().horizontal_total_dots + 1;
-  BuildLines(static_cast<uint32_t>(started < kActiveLines ? started : kActiveLines));
+  const uint64_t started = (dots - start) / CurrentTiming(vga).horizontal_total_dots + 1;
+  BuildLines(vga, memory, static_cast<uint32_t>(started < kActiveLines ? started : kActiveLines));
 }
 
 }  // namespace
 
-const VgaTiming& CurrentTiming() {
-  return g_machine.vga.mode == VideoMode::kGraphics320x200 ? kTiming320x200 : kTiming80x25;
+const VgaTiming& CurrentTiming(const VgaState& vga) {
+  return vga.mode == VideoMode::kGraphics320x200 ? kTiming320x200 : kTiming80x25;
 }
 
-uint64_t FramePeriodNs() { return FrameDots() * 1000000 / CurrentTiming().dot_clock_khz; }
+uint64_t FramePeriodNs(const VgaState& vga) { return FrameDots(vga) * 1000000 / CurrentTiming(vga).dot_clock_khz; }
 
 void DefaultDac(VideoMode mode, DacEntry dac[256]) {
   std::memset(dac, 0, sizeof(DacEntry) * 256);
@@ -262,131 +265,128 @@ void DefaultDac(VideoMode mode, DacEntry dac[256]) {
   }
 }
 
-void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16) {
-  g_machine.vga.mode = mode;
-  DefaultDac(mode, g_machine.vga.dac);
-  g_machine.vga.dac_write_index = g_machine.vga.dac_read_index = 0;
-  g_machine.vga.dac_write_component = g_machine.vga.dac_read_component = 0;
-  g_machine.vga.pel_mask = 0xFF;
-  g_machine.vga.attribute_flip_flop_data = false;
-  std::memset(g_machine.vga.attribute, 0, sizeof g_machine.vga.attribute);
-  std::memset(g_machine.vga.crtc, 0, sizeof g_machine.vga.crtc);
+void VgaSetMode(VgaState& vga, VideoMode mode, const uint8_t* rom_font_8x16) {
+  vga.mode = mode;
+  DefaultDac(mode, vga.dac);
+  vga.dac_write_index = vga.dac_read_index = 0;
+  vga.dac_write_component = vga.dac_read_component = 0;
+  vga.pel_mask = 0xFF;
+  vga.attribute_flip_flop_data = false;
+  std::memset(vga.attribute, 0, sizeof vga.attribute);
+  std::memset(vga.crtc, 0, sizeof vga.crtc);
   if (mode == VideoMode::kText80x25) {
-    std::memcpy(g_machine.vga.attribute, kTextAttributePalette, sizeof kTextAttributePalette);
-    g_machine.vga.attribute[kAttributeModeControl] = 0x0C | kAttributeBlinkEnable;
-    g_machine.vga.crtc[kCrtcCursorStart] = 13;
-    g_machine.vga.crtc[kCrtcCursorEnd] = 14;
-    std::memcpy(g_machine.vga.text_font, rom_font_8x16, sizeof g_machine.vga.text_font);
+    std::memcpy(vga.attribute, kTextAttributePalette, sizeof kTextAttributePalette);
+    vga.attribute[kAttributeModeControl] = 0x0C | kAttributeBlinkEnable;
+    vga.crtc[kCrtcCursorStart] = 13;
+    vga.crtc[kCrtcCursorEnd] = 14;
+    std::memcpy(vga.text_font, rom_font_8x16, sizeof vga.text_font);
   } else {
-    for (uint8_t i = 0; i < 16; ++i) g_machine.vga.attribute[i] = i;
-    g_machine.vga.attribute[kAttributeModeControl] = 0x41;
+    for (uint8_t i = 0; i < 16; ++i) vga.attribute[i] = i;
+    vga.attribute[kAttributeModeControl] = 0x41;
   }
 }
 
-void VgaRestartFrame() {
-  g_machine.vga.epoch_ns = g_machine.clock.now_ns;
-  g_machine.vga.frames_since_epoch = 0;
-  ScheduleRefresh();
-  StartFrame();  // the frame under way is abandoned: the new timing starts at line 0 now
+void VgaRestartFrame(VgaState& vga, ClockState& clock) {
+  vga.epoch_ns = clock.now_ns;
+  vga.frames_since_epoch = 0;
+  ScheduleRefresh(vga, clock);
+  StartFrame(vga);  // the frame under way is abandoned: the new timing starts at line 0 now
 }
 
-void VgaWriteCrtc(uint8_t index, uint8_t value) {
-  VgaCatchUp();
-  if (index < sizeof g_machine.vga.crtc) g_machine.vga.crtc[index] = value;
+void VgaWriteCrtc(VgaState& vga, const uint8_t* memory, uint64_t now_ns, uint8_t index, uint8_t value) {
+  VgaCatchUpTo(vga, memory, now_ns);
+  if (index < sizeof vga.crtc) vga.crtc[index] = value;
 }
 
-void VgaCatchUpTo(uint64_t time_ns) {
-  if (time_ns >= g_machine.vga.next_line_ns) BuildLinesUpTo(time_ns);
+void VgaCatchUpTo(VgaState& vga, const uint8_t* memory, uint64_t time_ns) {
+  if (time_ns >= vga.next_line_ns) BuildLinesUpTo(vga, memory, time_ns);
 }
 
-void VgaCatchUp() { VgaCatchUpTo(g_machine.clock.now_ns); }
-
-void VgaBeforeVideoStore() {
-  VgaCatchUp();
-  if (g_machine.vga.lines_built > 0) g_machine.vga.lines_predate_store = true;
+void VgaBeforeVideoStore(VgaState& vga, const uint8_t* memory, uint64_t now_ns) {
+  VgaCatchUpTo(vga, memory, now_ns);
+  if (vga.lines_built > 0) vga.lines_predate_store = true;
 }
 
-uint64_t VgaNextLineNs() { return g_machine.vga.next_line_ns; }
+uint64_t VgaNextLineNs(const VgaState& vga) { return vga.next_line_ns; }
 
-
-const Frame& VgaRefresh() {
-  BuildLines(kActiveLines);
-  Frame& frame = g_machine.vga.frames[g_machine.vga.building];
-  frame.number = g_machine.vga.refresh_count;
-  frame.time_ns = g_machine.clock.now_ns;
-  CopyDac(frame);
-  ++g_machine.vga.refresh_count;
-  ++g_machine.vga.frames_since_epoch;
-  ScheduleRefresh();
-  g_machine.vga.building = 1 - g_machine.vga.building;
-  StartFrame();
+const Frame& VgaRefresh(VgaState& vga, const uint8_t* memory, ClockState& clock) {
+  BuildLines(vga, memory, kActiveLines);
+  Frame& frame = vga.frames[vga.building];
+  frame.number = vga.refresh_count;
+  frame.time_ns = clock.now_ns;
+  CopyDac(vga, frame);
+  ++vga.refresh_count;
+  ++vga.frames_since_epoch;
+  ScheduleRefresh(vga, clock);
+  vga.building = 1 - vga.building;
+  StartFrame(vga);
   return frame;
 }
 
-void VgaRenderPicture(Frame& frame) {
-  frame.number = g_machine.vga.refresh_count;
-  frame.time_ns = g_machine.clock.now_ns;
-  ShapeFrame(frame);
-  RenderLines(frame, 0, kActiveLines);
-  CopyDac(frame);
+void VgaRenderPicture(const VgaState& vga, const uint8_t* memory, uint64_t now_ns, Frame& frame) {
+  frame.number = vga.refresh_count;
+  frame.time_ns = now_ns;
+  ShapeFrame(vga, frame);
+  RenderLines(vga, memory, frame, 0, kActiveLines);
+  CopyDac(vga, frame);
 }
 
-uint8_t VgaIn(uint16_t port) {
+uint8_t VgaIn(VgaState& vga, uint64_t now_ns, uint16_t port) {
   switch (port) {
     case 0x3C1:
-      return g_machine.vga.attribute_index < sizeof g_machine.vga.attribute ? g_machine.vga.attribute[g_machine.vga.attribute_index] : 0;
+      return vga.attribute_index < sizeof vga.attribute ? vga.attribute[vga.attribute_index] : 0;
     case 0x3C6:
-      return g_machine.vga.pel_mask;
+      return vga.pel_mask;
     case 0x3C7:
-      return g_machine.vga.dac_last_was_write ? 0x00 : 0x03;
+      return vga.dac_last_was_write ? 0x00 : 0x03;
     case 0x3C8:
-      return g_machine.vga.dac_write_index;
+      return vga.dac_write_index;
     case 0x3C9:
-      return ReadDacData();
+      return ReadDacData(vga);
     case 0x3D4:
-      return g_machine.vga.crtc_index;
+      return vga.crtc_index;
     case 0x3D5:
-      return g_machine.vga.crtc_index < sizeof g_machine.vga.crtc ? g_machine.vga.crtc[g_machine.vga.crtc_index] : 0xFF;
+      return vga.crtc_index < sizeof vga.crtc ? vga.crtc[vga.crtc_index] : 0xFF;
     case 0x3DA:
-      return InputStatus1();
+      return InputStatus1(vga, now_ns);
     default:
       return 0xFF;
   }
 }
 
-void VgaOut(uint16_t port, uint8_t value) {
+void VgaOut(VgaState& vga, const uint8_t* memory, uint64_t now_ns, uint16_t port, uint8_t value) {
   // The DAC is taken once a refresh; every other register shapes the lines still to come.
-  if (port != 0x3C7 && port != 0x3C8 && port != 0x3C9) VgaCatchUp();
+  if (port != 0x3C7 && port != 0x3C8 && port != 0x3C9) VgaCatchUpTo(vga, memory, now_ns);
   switch (port) {
     case 0x3C0:
-      if (!g_machine.vga.attribute_flip_flop_data) {
-        g_machine.vga.attribute_index = value & 0x1F;
-      } else if (g_machine.vga.attribute_index < sizeof g_machine.vga.attribute) {
-        g_machine.vga.attribute[g_machine.vga.attribute_index] = value;
+      if (!vga.attribute_flip_flop_data) {
+        vga.attribute_index = value & 0x1F;
+      } else if (vga.attribute_index < sizeof vga.attribute) {
+        vga.attribute[vga.attribute_index] = value;
       }
-      g_machine.vga.attribute_flip_flop_data = !g_machine.vga.attribute_flip_flop_data;
+      vga.attribute_flip_flop_data = !vga.attribute_flip_flop_data;
       break;
     case 0x3C6:
-      g_machine.vga.pel_mask = value;
+      vga.pel_mask = value;
       break;
     case 0x3C7:
-      g_machine.vga.dac_read_index = value;
-      g_machine.vga.dac_read_component = 0;
-      g_machine.vga.dac_last_was_write = false;
+      vga.dac_read_index = value;
+      vga.dac_read_component = 0;
+      vga.dac_last_was_write = false;
       break;
     case 0x3C8:
-      g_machine.vga.dac_write_index = value;
-      g_machine.vga.dac_write_component = 0;
-      g_machine.vga.dac_last_was_write = true;
+      vga.dac_write_index = value;
+      vga.dac_write_component = 0;
+      vga.dac_last_was_write = true;
       break;
     case 0x3C9:
-      WriteDacData(value);
+      WriteDacData(vga, value);
       break;
     case 0x3D4:
-      g_machine.vga.crtc_index = value;
+      vga.crtc_index = value;
       break;
     case 0x3D5:
-      if (g_machine.vga.crtc_index < sizeof g_machine.vga.crtc) g_machine.vga.crtc[g_machine.vga.crtc_index] = value;
+      if (vga.crtc_index < sizeof vga.crtc) vga.crtc[vga.crtc_index] = value;
       break;
     default:
       break;

@@ -87,38 +87,47 @@ struct VgaState {
   int building = 0;
 };
 
-uint8_t VgaIn(uint16_t port);
-void VgaOut(uint16_t port, uint8_t value);
+// Every function takes the adapter's state, and where it needs them the machine's memory (the
+// address space of pc/model/memory.h, which the display scans), the time now (which the
+// beam's position follows) or the clock (where the adapter schedules its refresh).
+struct ClockState;
+
+uint8_t VgaIn(VgaState& vga, uint64_t now_ns, uint16_t port);
+void VgaOut(VgaState& vga, const uint8_t* memory, uint64_t now_ns, uint16_t port, uint8_t value);
 
 // A CRT controller register as the BIOS programs it: the lines the beam has passed keep
 // the old value. The index register stays as it is.
-void VgaWriteCrtc(uint8_t index, uint8_t value);
+void VgaWriteCrtc(VgaState& vga, const uint8_t* memory, uint64_t now_ns, uint8_t index, uint8_t value);
 
 // Programs a mode's registers and default palette. The display timing restarts with
 // VgaRestartFrame, which the mode set calls once the time is settled.
-void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16);
+void VgaSetMode(VgaState& vga, VideoMode mode, const uint8_t* rom_font_8x16);
 
 // Starts a new frame at line 0 now (the pending cycles settled), as reprogramming the CRT
 // controller does, and schedules its refresh.
-void VgaRestartFrame();
+void VgaRestartFrame(VgaState& vga, ClockState& clock);
 
+const VgaTiming& CurrentTiming(const VgaState& vga);
+uint64_t FramePeriodNs(const VgaState& vga);
+// Those of the one machine (pc/model/machine.h).
 const VgaTiming& CurrentTiming();
 uint64_t FramePeriodNs();
 
-// Builds the lines that the beam has reached by now, or by `time_ns` (not past the next
-// refresh; video memory must stay as it is until then).
-void VgaCatchUpTo(uint64_t time_ns);
-void VgaCatchUp();
+// Builds the lines that the beam has reached by `time_ns` (not past the next refresh; video
+// memory must stay as it is until then).
+void VgaCatchUpTo(VgaState& vga, const uint8_t* memory, uint64_t time_ns);
 // Before video memory changes now: the lines the beam has passed are built from it as it is.
-void VgaBeforeVideoStore();
+void VgaBeforeVideoStore(VgaState& vga, const uint8_t* memory, uint64_t now_ns);
 // When the beam begins the next line not yet built.
-uint64_t VgaNextLineNs();
+uint64_t VgaNextLineNs(const VgaState& vga);
 
 // Finishes the frame (the remaining lines and the DAC as it is now), advances the refresh
 // schedule and starts the next frame. The frame returned stays as it is until the next refresh.
-const Frame& VgaRefresh();
+const Frame& VgaRefresh(VgaState& vga, const uint8_t* memory, ClockState& clock);
 
 // The whole picture from video memory and the DAC as they are now, outside the schedule.
+void VgaRenderPicture(const VgaState& vga, const uint8_t* memory, uint64_t now_ns, Frame& frame);
+// That of the one machine.
 void VgaRenderPicture(Frame& frame);
 
 // The default DAC contents that the BIOS loads with each mode.

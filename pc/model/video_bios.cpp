@@ -19,77 +19,83 @@ constexpr int kCellPixels = 8;
 constexpr uint32_t kGraphicsTextRowBytes = kGraphicsWidth * kCellPixels;
 constexpr uint32_t kGraphicsScreenBytes = kGraphicsTextRowBytes * kRows;
 
-bool InTextMode() { return g_machine.video_bios.mode == 0x03; }
-int Columns() { return InTextMode() ? kTextColumns : kGraphicsColumns; }
+bool InTextMode(const VideoBiosState& bios) { return bios.mode == 0x03; }
+int Columns(const VideoBiosState& bios) { return InTextMode(bios) ? kTextColumns : kGraphicsColumns; }
 
-uint8_t* Cell(int row, int column) { return &g_machine.memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
-
-const uint8_t* Glyph8x8(uint8_t character) {
-  return &g_machine.memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset) + character * kCellPixels];
+uint8_t* Cell(uint8_t* memory, int row, int column) { return &memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
+const uint8_t* Cell(const uint8_t* memory, int row, int column) {
+  return &memory[kTextMemoryStart + (row * kTextColumns + column) * 2];
 }
 
-void ScrollTextUp(uint8_t attribute) {
-  std::memmove(Cell(0, 0), Cell(1, 0), (kRows - 1) * kTextColumns * 2);
+const uint8_t* Glyph8x8(const uint8_t* memory, uint8_t character) {
+  return &memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset) + character * kCellPixels];
+}
+
+void ScrollTextUp(uint8_t* memory, uint8_t attribute) {
+  std::memmove(Cell(memory, 0, 0), Cell(memory, 1, 0), (kRows - 1) * kTextColumns * 2);
   for (int column = 0; column < kTextColumns; ++column) {
-    Cell(kRows - 1, column)[0] = ' ';
-    Cell(kRows - 1, column)[1] = attribute;
+    Cell(memory, kRows - 1, column)[0] = ' ';
+    Cell(memory, kRows - 1, column)[1] = attribute;
   }
 }
 
 // Every pixel of the cell: the glyph's ink in `colour`, the rest background 0.
-void DrawGraphicsGlyph(int row, int column, uint8_t character, uint8_t colour) {
-  const uint8_t* glyph = Glyph8x8(character);
-  uint8_t* cell = &g_machine.memory[kGraphicsMemoryStart + row * kGraphicsTextRowBytes + column * kCellPixels];
+void DrawGraphicsGlyph(Machine& machine, int row, int column, uint8_t character, uint8_t colour) {
+  const uint8_t* glyph = Glyph8x8(machine.memory, character);
+  uint8_t* cell = &machine.memory[kGraphicsMemoryStart + row * kGraphicsTextRowBytes + column * kCellPixels];
   for (int y = 0; y < kCellPixels; ++y) {
     for (int x = 0; x < kCellPixels; ++x) cell[y * kGraphicsWidth + x] = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
   }
-  Charge(VideoBusBytes{kCellPixels * kCellPixels});
+  Charge(machine, VideoBusBytes{kCellPixels * kCellPixels});
 }
 
 // The whole screen moves up eight pixel rows; the new bottom text row is background 0.
-void ScrollGraphicsUp() {
-  uint8_t* screen = &g_machine.memory[kGraphicsMemoryStart];
+void ScrollGraphicsUp(Machine& machine) {
+  uint8_t* screen = &machine.memory[kGraphicsMemoryStart];
   std::memmove(screen, screen + kGraphicsTextRowBytes, kGraphicsScreenBytes - kGraphicsTextRowBytes);
   std::memset(screen + kGraphicsScreenBytes - kGraphicsTextRowBytes, 0, kGraphicsTextRowBytes);
-  Charge(VideoBusBytes{kGraphicsScreenBytes});
+  Charge(machine, VideoBusBytes{kGraphicsScreenBytes});
 }
 
 }  // namespace
 
-void VideoBiosSetCursor(uint8_t row, uint8_t column) {
-  g_machine.video_bios.cursor_row = row;
-  g_machine.video_bios.cursor_column = column;
-  const uint16_t address = static_cast<uint16_t>(row * Columns() + column);
-  VgaWriteCrtc(0x0E, static_cast<uint8_t>(address >> 8));
-  VgaWriteCrtc(0x0F, static_cast<uint8_t>(address));
+void VideoBiosSetCursor(Machine& machine, uint8_t row, uint8_t column) {
+  VideoBiosState& bios = machine.video_bios;
+  bios.cursor_row = row;
+  bios.cursor_column = column;
+  const uint16_t address = static_cast<uint16_t>(row * Columns(bios) + column);
+  const uint64_t now_ns = machine.clock.now_ns;
+  VgaWriteCrtc(machine.vga, machine.memory, now_ns, 0x0E, static_cast<uint8_t>(address >> 8));
+  VgaWriteCrtc(machine.vga, machine.memory, now_ns, 0x0F, static_cast<uint8_t>(address));
 }
 
-void VideoBiosSetMode(uint8_t mode_byte) {
+void VideoBiosSetMode(Machine& machine, uint8_t mode_byte) {
+  VideoBiosState& bios = machine.video_bios;
   const uint8_t mode = mode_byte & 0x7F;
   const bool keep_memory = (mode_byte & 0x80) != 0;
   if (mode != 0x03 && mode != 0x13) return;  // this adapter's BIOS knows only these two
-  g_machine.video_bios.mode = mode;
+  bios.mode = mode;
   if (mode == 0x03) {
     if (!keep_memory) {
       for (uint32_t a = kTextMemoryStart; a < kVideoMemoryEnd; a += 2) {
-        g_machine.memory[a] = ' ';
-        g_machine.memory[a + 1] = 0x07;
+        machine.memory[a] = ' ';
+        machine.memory[a + 1] = 0x07;
       }
-      Charge(VideoBusBytes{kVideoMemoryEnd - kTextMemoryStart});
+      Charge(machine, VideoBusBytes{kVideoMemoryEnd - kTextMemoryStart});
     }
-    VgaSetMode(VideoMode::kText80x25, g_machine.video_bios.rom_font);
-    Settle();
-    VgaRestartFrame();
+    VgaSetMode(machine.vga, VideoMode::kText80x25, bios.rom_font);
+    Settle(machine);
+    VgaRestartFrame(machine.vga, machine.clock);
   } else {
     if (!keep_memory) {
-      std::memset(&g_machine.memory[kGraphicsMemoryStart], 0, 0x10000);
-      Charge(VideoBusBytes{0x10000});
+      std::memset(&machine.memory[kGraphicsMemoryStart], 0, 0x10000);
+      Charge(machine, VideoBusBytes{0x10000});
     }
-    VgaSetMode(VideoMode::kGraphics320x200, g_machine.video_bios.rom_font);
-    Settle();
-    VgaRestartFrame();
+    VgaSetMode(machine.vga, VideoMode::kGraphics320x200, bios.rom_font);
+    Settle(machine);
+    VgaRestartFrame(machine.vga, machine.clock);
   }
-  VideoBiosSetCursor(0, 0);
+  VideoBiosSetCursor(machine, 0, 0);
 }
 
 bool VideoBiosFontAddress(uint8_t selector, uint16_t& segment, uint16_t& offset) {
@@ -110,13 +116,14 @@ bool VideoBiosFontAddress(uint8_t selector, uint16_t& segment, uint16_t& offset)
   return true;
 }
 
-uint8_t VideoBiosAttributeAtCursor() {
-  return Cell(g_machine.video_bios.cursor_row, g_machine.video_bios.cursor_column)[1];
+uint8_t VideoBiosAttributeAtCursor(const VideoBiosState& bios, const uint8_t* memory) {
+  return Cell(memory, bios.cursor_row, bios.cursor_column)[1];
 }
 
-void VideoBiosTeletype(uint8_t character, uint8_t colour) {
-  int row = g_machine.video_bios.cursor_row;
-  int column = g_machine.video_bios.cursor_column;
+void VideoBiosTeletype(Machine& machine, uint8_t character, uint8_t colour) {
+  const VideoBiosState& bios = machine.video_bios;
+  int row = bios.cursor_row;
+  int column = bios.cursor_column;
   switch (character) {
     case '\r':
       column = 0;
@@ -130,26 +137,26 @@ void VideoBiosTeletype(uint8_t character, uint8_t colour) {
     case 0x07:  // bell: the speaker is not modelled
       break;
     default:
-      if (InTextMode()) {
-        Cell(row, column)[0] = character;
-        Cell(row, column)[1] = colour;
-        Charge(VideoBusBytes{2});
+      if (InTextMode(bios)) {
+        Cell(machine.memory, row, column)[0] = character;
+        Cell(machine.memory, row, column)[1] = colour;
+        Charge(machine, VideoBusBytes{2});
       } else {
-        DrawGraphicsGlyph(row, column, character, colour);
+        DrawGraphicsGlyph(machine, row, column, character, colour);
       }
-      if (++column == Columns()) {
+      if (++column == Columns(bios)) {
         column = 0;
         ++row;
       }
       break;
   }
   if (row == kRows) {
-    if (InTextMode()) {
-      ScrollTextUp(colour);
+    if (InTextMode(bios)) {
+      ScrollTextUp(machine.memory, colour);
     } else {
-      ScrollGraphicsUp();
+      ScrollGraphicsUp(machine);
     }
     row = kRows - 1;
   }
-  VideoBiosSetCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+  VideoBiosSetCursor(machine, static_cast<uint8_t>(row), static_cast<uint8_t>(column));
 }
