@@ -409,7 +409,7 @@ std::vector<CommandLineOption> CommandLineOptions() {
 
 // False when an option that takes one value was given more often.
 bool GivenAtMostOnce(const CommandLineOption& row, const CLI::Option& option, std::string& error) {
-  error = GivenTooOften(*row.table, row.name, option.results());
+  error = GivenTooOften(*row.table, row.name.c_str(), option.results());
   return error.empty();
 }
 

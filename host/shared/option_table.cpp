@@ -5,9 +5,10 @@
 
 std::string CommandLineName(const OptionRow& row) { return std::string("--") + row.name; }
 
-std::string GivenTooOften(const OptionRow& row, const std::string& shown_name, const std::vector<std::string>& values) {
-  if (values.size() <= 1 || row.repeatable) return "";
-  std::string error = shown_name + " is given " + std::to_string(values.size()) + " times (";
-  for (size_t i = 0; i < values.size(); ++i) error += (i == 0 ? "" : ", ") + QuotedText(values[i]);
-  return error + "); give it once";
+std::string GivenTooOften(const OptionRow& row, const char* shown_name, const std::vector<std::string>& values) {
+  std::string error;
+  if (values.size() <= 1 || row.repeatable) return error;
+  error.append(shown_name).append(" is given ").append(std::to_string(values.size())).append(" times (");
+  for (size_t i = 0; i < values.size(); ++i) error.append(i == 0 ? "" : ", ").append(QuotedText(values[i]));
+  return error.append("); give it once");
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -248,13 +249,14 @@ static_assert(PageReadsEveryValue(), "a page parameter of a kind the page cannot
 
 }  // namespace option_rows
 
-// The page's parameters in the order of its list, without the help texts, which the page
-// has no use for (so that they stay out of its module).
+// The page's parameters in the order of its list, without the command line's value names and
+// help texts, which the page has no use for (so that they stay out of its module).
 constexpr std::array<OptionRow, option_rows::PageRowCount()> PageOptionRows() {
   std::array<OptionRow, option_rows::PageRowCount()> rows{};
   for (const OptionRow& row : kOptionRows) {
     if (row.page_place == 0) continue;
     rows[row.page_place - 1] = row;
+    rows[row.page_place - 1].value_name = "";
     rows[row.page_place - 1].help = "";
   }
   return rows;
@@ -265,4 +267,4 @@ std::string CommandLineName(const OptionRow& row);
 
 // The one line for an option given more often than its row allows, or "" when it may be:
 // NAME is given N times ("a", "b"); give it once.
-std::string GivenTooOften(const OptionRow& row, const std::string& shown_name, const std::vector<std::string>& values);
+std::string GivenTooOften(const OptionRow& row, const char* shown_name, const std::vector<std::string>& values);
