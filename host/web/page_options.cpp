@@ -55,7 +55,11 @@ bool Refuse(const OptionRow& row, const std::string& value, const char* why, std
 bool ReadParameter(const OptionRow& row, const std::string& value, PageOptions& options, std::string& error) {
   switch (row.value) {
     case OptionValue::kKeyScript:
-      if (ParseKeyScript(value, options.key_events, error)) return true;
+      // As many events as the keyboard queues, which ScheduleKeyEvents words alike.
+      if (ParseKeyScript(value, options.key_events, error)) {
+        if (options.key_events.size() <= row.max) return true;
+        error.assign("more than ").append(std::to_string(row.max)).append(" key events");
+      }
       error.insert(0, ": ").insert(0, row.name);
       return false;
     case OptionValue::kSeconds:
