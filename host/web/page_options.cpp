@@ -55,11 +55,9 @@ bool Refuse(const OptionRow& row, const std::string& value, const char* why, std
 bool ReadParameter(const OptionRow& row, const std::string& value, PageOptions& options, std::string& error) {
   switch (row.value) {
     case OptionValue::kKeyScript:
-      // As many events as the keyboard queues, which ScheduleKeyEvents words alike.
-      if (ParseKeyScript(value, options.key_events, error)) {
-        if (options.key_events.size() <= row.max) return true;
-        error.assign("more than ").append(std::to_string(row.max)).append(" key events");
-      }
+      // More events than the keyboard queues (the row's max) are refused when they are
+      // scheduled, in the words of the command line's scheduling.
+      if (ParseKeyScript(value, options.key_events, error)) return true;
       error.insert(0, ": ").insert(0, row.name);
       return false;
     case OptionValue::kSeconds:

@@ -81,9 +81,9 @@ TEST(OptionTwins, TakeAndRefuseTheSameValues) {
     bool taken;
   } cases[] = {
       {"keys", {"2:tap:space,1:down:esc"}, true},
+      // As many events as the keyboard queues (a tap is two). One more is refused when the
+      // page schedules them, after reading.
       {"keys", {Taps(most_keys / 2)}, true},
-      // One event more than the keyboard queues (a tap is two).
-      {"keys", {Taps(most_keys / 2) + ",9999:down:b"}, false},
       {"keys", {"1:down:nokey"}, false},
       {"keys", {"1:down:esc,"}, true},
       {"keys", {"1:down"}, false},
