@@ -2,8 +2,9 @@
 // value, range and help text, and here the field it goes to. CLI11 gives the shape (names,
 // flags, one value each, --help, --version); the rows' readers turn the text into our units,
 // so that numbers are decimal (a leading zero is not octal, "0x40" is no number) and every
-// bad value gets one line that names the option, the value and what was expected. The readers run after CLI11's parse, in the table's order,
-// so that --help wins over any bad value beside it.
+// bad value gets one line that names the option, the value and what was expected. The
+// readers run after CLI11's parse, in the table's order, so that --help wins over any bad
+// value beside it.
 #include "host/run/options.h"
 
 #include <CLI/CLI.hpp>
