@@ -1,18 +1,19 @@
-// The command line as a table: each option's name, value, field, range and help text in one
-// row. CLI11 gives the shape (names, flags, one value each, --help, --version); the rows'
-// readers turn the text into our units, so that numbers are decimal (a leading zero is not
-// octal, "0x40" is no number) and every bad value gets one line that names the option, the
-// value and what was expected. The readers run after CLI11's parse, in the table's order,
-// so that --help wins over any bad value beside it.
+// The command line from the options table (host/shared/option_table.h): each row's name,
+// value, range and help text, and here the field it goes to. CLI11 gives the shape (names,
+// flags, one value each, --help, --version); the rows' readers turn the text into our units,
+// so that numbers are decimal (a leading zero is not octal, "0x40" is no number) and every
+// bad value gets one line that names the option, the value and what was expected. The
+// readers run after CLI11's parse, in the table's order, so that --help wins over any bad
+// value beside it.
 #include "host/run/options.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/capture/recording.h"
@@ -20,6 +21,7 @@
 #include "host/shared/decimal_number.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/key_script.h"
+#include "host/shared/option_table.h"
 #include "host/shared/printable_text.h"
 #include "host/shared/standard_streams.h"
 #include "pc/model/machine_presets.h"
@@ -30,38 +32,21 @@ namespace {
 constexpr char kSecondsHint[] =
     "give SECONDS, a decimal number such as 12, 2.5, .5 or 5. (at most 9 digits before and after the point)";
 
-struct OptionRow;
+struct CommandLineOption;
 
 // Reads one value of the row's option into `options`; false with the reason in `error`.
-using ValueReader =
-    std::function<bool(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error)>;
+using ValueReader = std::function<bool(const CommandLineOption& row, const std::string& text, HostOptions& options,
+                                       std::string& error)>;
 
-// What an option means only together with --record.
-enum class Needs { kNothing, kRecord, kGifRecord, kVideoRecord };
-
-struct OptionRow {
+// A row of the table as the command line has it.
+struct CommandLineOption {
+  const OptionRow* table;       // its rules: range, repeat, needs
   std::string name;             // "--speed"
   const char* value_name;       // "PERCENT" in --help and in messages; nullptr for a flag
   std::string help;
   bool HostOptions::*flag;      // a flag's field
-  ValueReader read;             // a value's reader, which knows its field and range
-  Needs needs;
-  bool repeatable;              // every occurrence is read (--screenshot)
+  ValueReader read;             // a value's reader, which knows its field
 };
-
-OptionRow Flag(const char* name, bool HostOptions::*field, std::string help) {
-  return {name, nullptr, std::move(help), field, nullptr, Needs::kNothing, false};
-}
-
-OptionRow Value(const char* name, const char* value_name, ValueReader read, std::string help,
-                Needs needs = Needs::kNothing) {
-  return {name, value_name, std::move(help), nullptr, std::move(read), needs, false};
-}
-
-OptionRow Repeatable(OptionRow row) {
-  row.repeatable = true;
-  return row;
-}
 
 // Digits only, read as decimal, within [min, max]; false with the reason in `error`.
 bool ReadWholeNumber(const std::string& option, const std::string& text, const char* unit, uint32_t min,
@@ -85,10 +70,10 @@ bool ReadWholeNumber(const std::string& option, const std::string& text, const c
 }
 
 template <typename Number>
-ValueReader WholeNumber(Number HostOptions::*field, uint32_t min, uint32_t max) {
-  return [field, min, max](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+ValueReader WholeNumber(Number HostOptions::*field) {
+  return [field](const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
     uint32_t number = 0;
-    if (!ReadWholeNumber(row.name, text, row.value_name, min, max, number, error)) return false;
+    if (!ReadWholeNumber(row.name, text, row.value_name, row.table->min, row.table->max, number, error)) return false;
     options.*field = static_cast<Number>(number);
     return true;
   };
@@ -107,12 +92,12 @@ bool ReadSeconds(const std::string& option, const std::string& text, uint64_t& n
 }
 
 ValueReader Seconds(uint64_t HostOptions::*field) {
-  return [field](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  return [field](const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
     return ReadSeconds(row.name, text, options.*field, error);
   };
 }
 
-bool ReadName(const OptionRow& row, const std::string& text, std::string& name, std::string& error) {
+bool ReadName(const CommandLineOption& row, const std::string& text, std::string& name, std::string& error) {
   if (text.empty()) {
     error = row.name + " has no value; give a " + row.value_name;
     return false;
@@ -122,7 +107,7 @@ bool ReadName(const OptionRow& row, const std::string& text, std::string& name, 
 }
 
 ValueReader Name(std::string HostOptions::*field) {
-  return [field](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  return [field](const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
     return ReadName(row, text, options.*field, error);
   };
 }
@@ -130,7 +115,7 @@ ValueReader Name(std::string HostOptions::*field) {
 // A name from a list: `known` tells whether the list has it, `what` and `names` say what it is.
 ValueReader NameFromList(std::string HostOptions::*field, std::function<bool(const std::string&)> known,
                          const char* what, std::string names) {
-  return [=](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  return [=](const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
     if (!ReadName(row, text, options.*field, error)) return false;
     if (known(text)) return true;
     error = row.name + " " + QuotedText(text) + " is not " + what + "; give one of " + names;
@@ -138,7 +123,7 @@ ValueReader NameFromList(std::string HostOptions::*field, std::function<bool(con
   };
 }
 
-bool ReadKeys(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+bool ReadKeys(const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
   if (text.empty()) {
     error = row.name + " has no value; give a SCRIPT such as 2:tap:space,7:down:esc";
     return false;
@@ -148,9 +133,9 @@ bool ReadKeys(const OptionRow& row, const std::string& text, HostOptions& option
     error = row.name + ": " + PrintableText(script_error);
     return false;
   }
-  if (options.key_events.size() > static_cast<size_t>(kMaxPendingKeyEvents)) {
+  if (options.key_events.size() > row.table->max) {
     error = row.name + " gives " + std::to_string(options.key_events.size()) +
-            " key events; the keyboard queues at most " + std::to_string(kMaxPendingKeyEvents) +
+            " key events; the keyboard queues at most " + std::to_string(row.table->max) +
             " (a tap is two: its press and its release)";
     return false;
   }
@@ -158,7 +143,7 @@ bool ReadKeys(const OptionRow& row, const std::string& text, HostOptions& option
 }
 
 // SECONDS:FILE into `screenshots` (--screenshot, --view-screenshot).
-bool ReadScreenshot(const OptionRow& row, const std::string& text, std::vector<ScreenshotRequest>& screenshots,
+bool ReadScreenshot(const CommandLineOption& row, const std::string& text, std::vector<ScreenshotRequest>& screenshots,
                     std::string& error) {
   const size_t colon = text.find(':');
   if (text.empty()) {
@@ -185,12 +170,12 @@ bool ReadScreenshot(const OptionRow& row, const std::string& text, std::vector<S
 }
 
 ValueReader Screenshots(std::vector<ScreenshotRequest> HostOptions::*field) {
-  return [field](const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+  return [field](const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
     return ReadScreenshot(row, text, options.*field, error);
   };
 }
 
-bool ReadLook(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+bool ReadLook(const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
   Look look = Look::kCrt;
   if (text.empty()) {
     error = row.name + " has no value; give crt or sharp";
@@ -205,7 +190,7 @@ bool ReadLook(const OptionRow& row, const std::string& text, HostOptions& option
 }
 
 // The kind of recording is known before anything runs.
-bool ReadRecording(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
+bool ReadRecording(const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
   if (!ReadName(row, text, options.record_path, error)) return false;
   if (IsRecordingExtension(RecordingExtension(text))) return true;
   error = row.name + " " + QuotedText(text) + " is no kind of recording; give a file name ending in " + kRecordingKinds;
@@ -214,27 +199,28 @@ bool ReadRecording(const OptionRow& row, const std::string& text, HostOptions& o
 
 bool IsGifRecording(const std::string& path) { return RecordingExtension(path) == ".gif"; }
 
-// A video's stored size. Memory bounds it: ffmpeg's encoders keep many frames in flight, and
-// at 3840x2880 x264 with 4:4:4 colour (.mkv) took about 2.8 GB here (7680x4320: over 4.7 GB).
-constexpr uint32_t kFewestVideoColumns = 160, kFewestVideoRows = 100;
-constexpr uint32_t kMostVideoColumns = 3840, kMostVideoRows = 2880;
+// A size's range as messages and --help give it: "160x100 to 3840x2880".
+std::string SizeRange(const OptionRow& row) {
+  return std::to_string(row.min) + "x" + std::to_string(row.min_rows) + " to " + std::to_string(row.max) + "x" +
+         std::to_string(row.max_rows);
+}
 
 // One side of WxH: an even decimal number of at least `fewest`.
 bool ReadVideoSide(const std::string& text, uint32_t fewest, uint32_t& side) {
   return ReadDecimal(text, fewest, UINT32_MAX, side) == DecimalReading::kNumber && side % 2 == 0;
 }
 
-bool ReadVideoSize(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
-  const std::string bound = std::to_string(kMostVideoColumns) + "x" + std::to_string(kMostVideoRows);
+bool ReadVideoSize(const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
+  const OptionRow& size = *row.table;
+  const std::string bound = std::to_string(size.max) + "x" + std::to_string(size.max_rows);
   const size_t x = text.find('x');
   uint32_t width = 0, height = 0;
-  if (x == std::string::npos || !ReadVideoSide(text.substr(0, x), kFewestVideoColumns, width) ||
-      !ReadVideoSide(text.substr(x + 1), kFewestVideoRows, height)) {
-    error = row.name + " " + QuotedText(text) + " is not WxH with even sizes from " + std::to_string(kFewestVideoColumns) +
-            "x" + std::to_string(kFewestVideoRows) + " to " + bound;
+  if (x == std::string::npos || !ReadVideoSide(text.substr(0, x), size.min, width) ||
+      !ReadVideoSide(text.substr(x + 1), size.min_rows, height)) {
+    error = row.name + " " + QuotedText(text) + " is not WxH with even sizes from " + SizeRange(size);
     return false;
   }
-  if (width > kMostVideoColumns || height > kMostVideoRows) {
+  if (width > size.max || height > size.max_rows) {
     error = row.name + " " + QuotedText(text) + " is larger than " + bound +
             ", the largest video (ffmpeg needs about 3 GB of memory for that one)";
     return false;
@@ -244,19 +230,16 @@ bool ReadVideoSize(const OptionRow& row, const std::string& text, HostOptions& o
   return true;
 }
 
-// The picture of a view screenshot, and of Ctrl+F5's RGB one: any whole sizes in this range.
-constexpr uint32_t kFewestViewColumns = 160, kFewestViewRows = 100;
-constexpr uint32_t kMostViewColumns = 3840, kMostViewRows = 2880;
-
-bool ReadViewSize(const OptionRow& row, const std::string& text, HostOptions& options, std::string& error) {
-  const std::string range = std::to_string(kFewestViewColumns) + "x" + std::to_string(kFewestViewRows) + " to " +
-                            std::to_string(kMostViewColumns) + "x" + std::to_string(kMostViewRows);
+// The picture of a view screenshot, and of Ctrl+F5's RGB one: any whole sizes in the row's range.
+bool ReadViewSize(const CommandLineOption& row, const std::string& text, HostOptions& options, std::string& error) {
+  const OptionRow& size = *row.table;
+  const std::string range = SizeRange(size);
   const size_t x = text.find('x');
   const std::string width_text = x == std::string::npos ? "" : text.substr(0, x);
   const std::string height_text = x == std::string::npos ? "" : text.substr(x + 1);
   uint32_t width = 0, height = 0;
-  const DecimalReading read_width = ReadDecimal(width_text, kFewestViewColumns, kMostViewColumns, width);
-  const DecimalReading read_height = ReadDecimal(height_text, kFewestViewRows, kMostViewRows, height);
+  const DecimalReading read_width = ReadDecimal(width_text, size.min, size.max, width);
+  const DecimalReading read_height = ReadDecimal(height_text, size.min_rows, size.max_rows, height);
   const auto digits = [](DecimalReading reading) {
     return reading == DecimalReading::kNumber || reading == DecimalReading::kOutOfRange;
   };
@@ -274,21 +257,21 @@ bool ReadViewSize(const OptionRow& row, const std::string& text, HostOptions& op
 }
 
 // False with the reason when the row's option is given without the recording it is for.
-bool CheckNeeds(const OptionRow& row, const std::string& text, const HostOptions& options, std::string& error) {
+bool CheckNeeds(const CommandLineOption& row, const std::string& text, const HostOptions& options, std::string& error) {
   const std::string& record = options.record_path;
   const std::string given = row.name + " " + QuotedText(text);
-  switch (row.needs) {
-    case Needs::kNothing:
+  switch (row.table->needs) {
+    case OptionNeeds::kNothing:
       return true;
-    case Needs::kRecord:
+    case OptionNeeds::kRecord:
       if (!record.empty()) return true;
       error = given + " needs --record";
       return false;
-    case Needs::kGifRecord:
+    case OptionNeeds::kGifRecord:
       if (IsGifRecording(record)) return true;
       error = given + " needs a .gif --record" + (record.empty() ? "" : ", not " + QuotedText(record));
       return false;
-    case Needs::kVideoRecord:
+    case OptionNeeds::kVideoRecord:
       if (!record.empty() && !IsGifRecording(record)) return true;
       error = given + " needs a video --record (.mp4, .webm or .mkv)";
       return false;
@@ -339,110 +322,106 @@ std::string VideoBusNames() {
   return names;
 }
 
-// Every option in the order of --help. A window-only option says so at the start of its text.
-std::vector<OptionRow> OptionTable() {
+// Where each command-line row of the table goes: a value's reader, or a flag's field.
+struct Binding {
+  const char* name;
+  ValueReader read;
+  bool HostOptions::*flag;
+};
+
+std::vector<Binding> Bindings() {
   using O = HostOptions;
+  const auto machine_known = [](const std::string& name) { return FindMachinePreset(name.c_str()) != nullptr; };
+  const auto bus_known = [](const std::string& name) { return FindVideoBus(name.c_str()) != nullptr; };
   return {
-      Flag("--headless", &O::headless, "Run without a window and without waiting for the wall clock"),
-      Value("--keys", "SCRIPT", ReadKeys,
-            "Key script: comma-separated SECONDS:down:KEY, SECONDS:up:KEY or SECONDS:tap:KEY at emulated seconds "
-            "from the program's start (keys: esc enter space a-z 0-9 f1-f12 up down left right lshift lctrl lalt "
-            "ctrl-break, and more); a tap holds the key 0.1 s and counts as two of the at most " +
-                std::to_string(kMaxPendingKeyEvents) + " events"),
-      Value("--until", "SECONDS", Seconds(&O::until_ns),
-            "Stop at this emulated time if the program has not ended (status 124); like the --keys times it "
-            "counts from the program's start, the DOS prompt before it takes no time"),
-      Value("--trace", "FILE", Name(&O::trace_path),
-            "Write one line per refresh: number, time in ns, mode, CRC-32 of the frame and of the DAC"),
-      Value("--port-log", "FILE", Name(&O::port_log_path),
-            "Write one line per read of keyboard port 60h: time in ns and the byte read"),
-      Value("--frames", "DIR", Name(&O::frames_dir),
-            "Write every refresh as DIR/NNNNNN.png (indexed, the DAC as palette)"),
-      Repeatable(Value("--screenshot", "SECONDS:FILE", Screenshots(&O::screenshots),
-                       "Write the picture displayed at that time; repeat the option for more")),
-      Repeatable(Value("--view-screenshot", "SECONDS:FILE", Screenshots(&O::view_screenshots),
-                       "Write the picture displayed at that time as the window shows it: an RGB PNG at "
-                       "--view-size in --look; repeat the option for more")),
-      Value("--view-size", "WxH", ReadViewSize,
-            "The size of --view-screenshot and Ctrl+F5's RGB picture, from " + std::to_string(kFewestViewColumns) +
-                "x" + std::to_string(kFewestViewRows) + " to " + std::to_string(kMostViewColumns) + "x" +
-                std::to_string(kMostViewRows) + ", the picture at 4:3 in it, black around (default 1600x1200)"),
-      Value("--look", "crt|sharp", ReadLook,
-            "How RGB pictures are drawn: crt (the monitor's 400 lines) or sharp (every pixel a block of "
-            "colour); given, for the window, view screenshots and videos alike (default: crt, and sharp for "
-            "videos)"),
-      Value("--record", "FILE", ReadRecording,
-            "Record the run: an animated GIF (.gif), or a video (.mp4, .webm, .mkv) through ffmpeg"),
-      Value("--record-start", "SECONDS", Seconds(&O::record_start_ns),
-            "With --record: leave the refreshes before this emulated time out (default 0)", Needs::kRecord),
-      Value("--gif-scale", "N", WholeNumber(&O::gif_scale, 1, 2),
-            "With a .gif --record: 2 gives 640x400 (both modes exact), 1 gives 320x200 (small files) (default 2)",
-            Needs::kGifRecord),
-      Value("--video-size", "WxH", ReadVideoSize,
-            "With a video --record: its size, even numbers from " + std::to_string(kFewestVideoColumns) + "x" +
-                std::to_string(kFewestVideoRows) + " to " + std::to_string(kMostVideoColumns) + "x" +
-                std::to_string(kMostVideoRows) +
-                ", always shown at 4:3 (default 1600x1200, where every 320x200 pixel is a 5 x 6 block)",
-            Needs::kVideoRecord),
-      Value("--memory", "KB", WholeNumber(&O::memory_kb, 64, 640),
-            "Conventional memory in KB, 64 to 640 (default 640)"),
-      Value("--rom-font", "FILE", Name(&O::rom_font_path),
-            "A 4096-byte 8x16 glyph table replacing the built-in ROM font"),
-      Value("--machine", "NAME",
-            NameFromList(
-                &O::machine, [](const std::string& name) { return FindMachinePreset(name.c_str()) != nullptr; },
-                "a machine", MachineNames()),
-            std::string("The emulated PC, its CPU speed and video bus together (see Machines below; default ") +
-                kDefaultMachine.name + ")"),
-      Value("--cycles", "N", WholeNumber(&O::cycles_per_ms, 100, 2000000),
-            "CPU speed in cycles a millisecond, 100 to 2000000, as DOSBox's cycles=fixed N (replaces the "
-            "machine's)"),
-      Value("--video-bus", "NAME",
-            NameFromList(
-                &O::video_bus, [](const std::string& name) { return FindVideoBus(name.c_str()) != nullptr; },
-                "a bus", VideoBusNames()),
-            "Bus time of stores to video memory: " + VideoBusNames() + " (replaces the machine's)"),
-      Value("--speed", "PERCENT", WholeNumber(&O::speed_percent, 10, 1000),
-            "The whole machine's speed, 10 to 1000 percent: CPU, port delays and bus (default 100)"),
-      Flag("--integer-scaling", &O::integer_scaling, "Window: scale by whole numbers only"),
-      Flag("--fullscreen", &O::fullscreen, "Window: start in fullscreen (Alt+Enter toggles)"),
-      Value("--window-scale", "N", WholeNumber(&O::window_scale, 1, 8),
-            "Window: initial size in multiples of 320x240, 1 to 8, made smaller when the screen's usable area "
-            "cannot hold it (default 3)"),
-      Value("--capture-dir", "DIR", Name(&O::capture_dir),
-            "Window: the folder for screenshots (Ctrl+F5) and GIF recordings (Ctrl+F6), created if missing "
-            "(default capture)"),
-      Flag("--pause-on-focus-loss", &O::pause_on_focus_loss,
-           "Window: pause while the window does not have the keyboard focus"),
-      Value("--start-at", "SECONDS", Seconds(&O::start_at_ns),
-            "Window: open paused on the picture shown at this emulated time (counted as --until counts), "
-            "rebuilt without a window first; Alt+Pause resumes, Alt+Right and Alt+Left show the next and the "
-            "previous refresh while paused"),
-      Value("--present-log", "FILE", Name(&O::present_log_path),
-            "Window: write one line per presentation: wall-clock ns since the window opened and the number of "
-            "the refresh shown (as in --trace)"),
+      {"headless", nullptr, &O::headless},
+      {"keys", ReadKeys, nullptr},
+      {"until", Seconds(&O::until_ns), nullptr},
+      {"trace", Name(&O::trace_path), nullptr},
+      {"port-log", Name(&O::port_log_path), nullptr},
+      {"frames", Name(&O::frames_dir), nullptr},
+      {"screenshot", Screenshots(&O::screenshots), nullptr},
+      {"view-screenshot", Screenshots(&O::view_screenshots), nullptr},
+      {"view-size", ReadViewSize, nullptr},
+      {"look", ReadLook, nullptr},
+      {"record", ReadRecording, nullptr},
+      {"record-start", Seconds(&O::record_start_ns), nullptr},
+      {"gif-scale", WholeNumber(&O::gif_scale), nullptr},
+      {"video-size", ReadVideoSize, nullptr},
+      {"memory", WholeNumber(&O::memory_kb), nullptr},
+      {"rom-font", Name(&O::rom_font_path), nullptr},
+      {"machine", NameFromList(&O::machine, machine_known, "a machine", MachineNames()), nullptr},
+      {"cycles", WholeNumber(&O::cycles_per_ms), nullptr},
+      {"video-bus", NameFromList(&O::video_bus, bus_known, "a bus", VideoBusNames()), nullptr},
+      {"speed", WholeNumber(&O::speed_percent), nullptr},
+      {"integer-scaling", nullptr, &O::integer_scaling},
+      {"fullscreen", nullptr, &O::fullscreen},
+      {"window-scale", WholeNumber(&O::window_scale), nullptr},
+      {"capture-dir", Name(&O::capture_dir), nullptr},
+      {"pause-on-focus-loss", nullptr, &O::pause_on_focus_loss},
+      {"start-at", Seconds(&O::start_at_ns), nullptr},
+      {"present-log", Name(&O::present_log_path), nullptr},
   };
 }
 
+void ReplaceAll(std::string& text, const std::string& marker, const std::string& by) {
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + by.size())) {
+    text.replace(at, marker.size(), by);
+  }
+}
+
+// The row's help with its range, names and default filled in.
+std::string HelpText(const OptionRow& row) {
+  std::string help = row.help;
+  const bool size = row.value == OptionValue::kViewSize || row.value == OptionValue::kVideoSize;
+  ReplaceAll(help, "{range}",
+             size ? SizeRange(row) : std::to_string(row.min) + " to " + std::to_string(row.max));
+  ReplaceAll(help, "{max}", std::to_string(row.max));
+  ReplaceAll(help, "{names}", row.value == OptionValue::kMachine ? MachineNames() : VideoBusNames());
+  ReplaceAll(help, "{default}", kDefaultMachine.name);
+  return help;
+}
+
+// The table's command-line rows in the order of --help, each with its binding. A row without
+// one, or a binding without a row, is a fault of the build that every parse would show.
+std::vector<CommandLineOption> CommandLineOptions() {
+  const std::vector<Binding> bindings = Bindings();
+  std::vector<CommandLineOption> options;
+  for (const OptionRow& row : kOptionRows) {
+    if (!row.command_line) continue;
+    const Binding* binding = nullptr;
+    for (const Binding& candidate : bindings) {
+      if (std::strcmp(candidate.name, row.name) == 0) binding = &candidate;
+    }
+    if (binding == nullptr || (binding->flag != nullptr) != (row.value == OptionValue::kFlag)) {
+      std::fprintf(stderr, "--%s: no field for this option of the table\n", row.name);
+      std::abort();
+    }
+    options.push_back({&row, CommandLineName(row), row.value == OptionValue::kFlag ? nullptr : row.value_name,
+                       HelpText(row), binding->flag, binding->read});
+  }
+  if (options.size() != bindings.size()) {
+    std::fprintf(stderr, "a field for an option that the table does not have\n");
+    std::abort();
+  }
+  return options;
+}
+
 // False when an option that takes one value was given more often.
-bool GivenAtMostOnce(const OptionRow& row, const CLI::Option& option, std::string& error) {
-  const std::vector<std::string>& results = option.results();
-  if (results.size() <= 1 || row.repeatable || row.flag != nullptr) return true;
-  error = row.name + " is given " + std::to_string(results.size()) + " times (";
-  for (size_t i = 0; i < results.size(); ++i) error += (i == 0 ? "" : ", ") + QuotedText(results[i]);
-  error += "); give it once";
-  return false;
+bool GivenAtMostOnce(const CommandLineOption& row, const CLI::Option& option, std::string& error) {
+  error = GivenTooOften(*row.table, row.name.c_str(), option.results());
+  return error.empty();
 }
 
 // Reads every value of a given option (the first only, unless repeatable), then its needs.
-bool ReadGiven(const OptionRow& row, const CLI::Option& option, HostOptions& options, std::string& error) {
+bool ReadGiven(const CommandLineOption& row, const CLI::Option& option, HostOptions& options, std::string& error) {
   if (row.flag != nullptr || option.count() == 0) return true;
   // CLI11 keeps a missing value ("--until" at the end) as no result at all.
   const std::vector<std::string> texts =
       option.results().empty() ? std::vector<std::string>{""} : option.results();
   for (const std::string& text : texts) {
     if (!row.read(row, text, options, error)) return false;
-    if (!row.repeatable) break;
+    if (!row.table->repeatable) break;
   }
   return CheckNeeds(row, texts.front(), options, error);
 }
@@ -487,9 +466,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
   // Every option is a word with two dashes: "-headless" is refused, not read as -h and more.
   app.set_help_flag("--help", "Print this help message and exit");
   app.set_version_flag("--version", std::string(program.name) + " " + VKR_VERSION);
-  const std::vector<OptionRow> rows = OptionTable();
+  const std::vector<CommandLineOption> rows = CommandLineOptions();
   std::vector<CLI::Option*> parsed;
-  for (const OptionRow& row : rows) {
+  for (const CommandLineOption& row : rows) {
     if (row.flag != nullptr) {
       parsed.push_back(app.add_flag(row.name, options.*row.flag, row.help)
                            ->disable_flag_override()
@@ -549,7 +528,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     const std::string word = argv[i];
     const size_t equals = word.find('=');
     if (word.rfind("--", 0) != 0 || equals == std::string::npos) continue;
-    for (const OptionRow& row : rows) {
+    for (const CommandLineOption& row : rows) {
       if (row.flag != nullptr && word.compare(0, equals, row.name) == 0 && row.name.size() == equals) {
         return fail(row.name + " takes no value");
       }
@@ -574,7 +553,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     ManualText manual{manual_command, VKR_VERSION, SourceDate(), app.get_description(), {}, app.get_footer()};
     manual.options.push_back({"--help", "", "Print the help message and exit"});
     manual.options.push_back({"--version", "", "Print the version and exit"});
-    for (const OptionRow& row : rows) manual.options.push_back({row.name, row.value_name ? row.value_name : "", row.help});
+    for (const CommandLineOption& row : rows) manual.options.push_back({row.name, row.value_name ? row.value_name : "", row.help});
     result.run = false;
     result.output = ManualPage(manual);
     return result;
