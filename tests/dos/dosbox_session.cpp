@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 
+#include "harness/dosbox/dosbox_config.h"
 #include "host/files_and_signals/program_path.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_files.h"
@@ -84,51 +85,6 @@ std::vector<std::string> NewCaptureFiles(const std::string& dir, const std::set<
   return files;
 }
 
-const char* const kConfiguration = R"([sdl]
-fullscreen=false
-output=surface
-autolock=false
-[dosbox]
-machine=MACHINE
-memsize=16
-captures=CAPTURES
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=dynamic
-cputype=auto
-cycles=max
-[mixer]
-nosound=true
-[midi]
-mpu401=none
-mididevice=none
-[sblaster]
-sbtype=none
-oplmode=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-[dos]
-xms=false
-ems=false
-umb=false
-keyboardlayout=none
-[ipx]
-ipx=false
-[autoexec]
-)";
-
 }  // namespace
 
 std::string DosExecutableDir() { return std::string(DOS_BUILD_DIR) + "/bin"; }
@@ -178,16 +134,13 @@ bool DosBoxSession::Start(const std::string& dir, const std::string& machine, co
     }
   }
   for (const File& file : files) std::ofstream(DriveC() + "/" + file.name, std::ios::binary) << file.bytes;
-  std::string configuration = kConfiguration;
-  configuration.replace(configuration.find("CAPTURES"), 8, dir + "/captures");
-  configuration.replace(configuration.find("MACHINE"), 7, machine);
-  if (fixed_cycles_ > 0) {
-    configuration.replace(configuration.find("core=dynamic"), 12, "core=normal");
-    configuration.replace(configuration.find("cycles=max"), 10, "cycles=fixed " + std::to_string(fixed_cycles_));
-  }
-  configuration += "mount c \"" + DriveC() + "\"\nc:\n";
-  for (const std::string& line : autoexec) configuration += line + "\n";
-  configuration += "exit\n";
+  DosBoxConfig config;
+  config.machine = machine;
+  config.cycles = fixed_cycles_;
+  config.captures = dir + "/captures";
+  config.drive_c = DriveC();
+  config.autoexec = autoexec;
+  const std::string configuration = DosBoxConfiguration(config);
   std::ofstream(dir + "/dosbox.conf") << configuration;
 
   // The X server picks a free display and tells its number through descriptor 3.
