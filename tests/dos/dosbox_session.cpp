@@ -132,10 +132,10 @@ bool DosBoxSession::Start(const std::string& dir, const std::string& machine, co
   fs::create_directories(DriveC(), fs_error);
   fs::create_directories(dir + "/captures", fs_error);
   for (const char* name : {"INTRO.EXE", "FONTDEMO.EXE", "ROMFONT.EXE"}) {
-    fs::copy_file(DosExecutableDir() + "/" + name, DriveC() + "/" + name, fs::copy_options::overwrite_existing,
+    fs::copy_file(executables_dir_ + "/" + name, DriveC() + "/" + name, fs::copy_options::overwrite_existing,
                   fs_error);
     if (fs_error) {
-      error = "cannot copy " + DosExecutableDir() + "/" + name + " (build the dos preset first): " + fs_error.message();
+      error = "cannot copy " + executables_dir_ + "/" + name + " (build the dos preset first): " + fs_error.message();
       return false;
     }
   }

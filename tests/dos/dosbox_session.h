@@ -46,6 +46,8 @@ class DosBoxSession {
   // Before Start: DOSBox's normal core at cycles=fixed N instead of as fast as the host
   // allows, so that a frame lasts the same refreshes however loaded the host is.
   void UseFixedCycles(int cycles_per_ms) { fixed_cycles_ = cycles_per_ms; }
+  // Before Start: the folder of the executables instead of DosExecutableDir().
+  void UseExecutablesFrom(const std::string& dir) { executables_dir_ = dir; }
   // Before Start: a key map (DOSBox's mapper file) replacing DOSBox's bindings.
   void UseKeyMap(const std::string& map) { key_map_ = map; }
 
@@ -85,4 +87,5 @@ class DosBoxSession {
   std::set<std::string> seen_captures_;
   int fixed_cycles_ = 0;  // 0: cycles=max
   std::string key_map_;
+  std::string executables_dir_ = DosExecutableDir();
 };

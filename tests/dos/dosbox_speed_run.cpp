@@ -166,7 +166,7 @@ std::string MissingDosBoxSpeedTools() {
 }
 
 bool MeasureDosBoxSpeed(const std::string& dir, int cycles, int passes, double timeout_s, SpeedFigures& figures,
-                        std::string& error) {
+                        std::string& error, const std::string& dos_bin) {
   const double deadline = MonotonicSeconds() + timeout_s;
   auto in_time = [&](const char* what) {
     if (MonotonicSeconds() <= deadline) return true;
@@ -176,6 +176,7 @@ bool MeasureDosBoxSpeed(const std::string& dir, int cycles, int passes, double t
   DosBoxSession dosbox;
   dosbox.UseFixedCycles(cycles);
   dosbox.UseKeyMap(kKeyMap);
+  if (!dos_bin.empty()) dosbox.UseExecutablesFrom(dos_bin);
   if (!dosbox.Start(dir, "svga_s3", {}, {"INTRO"}, error)) return false;
   // Mode 13h first: a change of picture size would end the capture's file.
   for (;;) {

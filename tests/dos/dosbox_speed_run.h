@@ -13,5 +13,6 @@ std::string MissingDosBoxSpeedTools();
 
 // Measures `passes` whole scene passes at `cycles` in the folder `dir` (its DOSBox files and
 // captures), within `timeout_s` of the wall clock; false with the reason in `error`.
+// The DOS executables come from `dos_bin` (the dos preset's build when empty).
 bool MeasureDosBoxSpeed(const std::string& dir, int cycles, int passes, double timeout_s, SpeedFigures& figures,
-                        std::string& error);
+                        std::string& error, const std::string& dos_bin = "");
