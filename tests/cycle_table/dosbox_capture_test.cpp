@@ -51,6 +51,9 @@ TEST(DosBoxCapture, ClassifiesFrames) {
       {"empty band before the first greetings frame", Picture(0, 0), Palette(kBlack, kGreen), 'D'},
       {"white entry 0 that no lit-row pixel shows", Picture(200, 134), Palette(kWhite, kYellow), 'T'},
       {"band values only (63), no lit pixels", Picture(63, 40), Palette(kBlack, kYellow), 'D'},
+      // Each component decides: magenta is no white, red with a little green no scene colour.
+      {"magenta entry 0 over empty lit rows", Picture(200, 40), Palette({255, 0x80, 255}, kYellow), 'T'},
+      {"lit pixels red with some green", Picture(200, 40), Palette(kBlack, {255, 0x1F, 0}), 'D'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
