@@ -109,6 +109,7 @@ DosBoxSession::~DosBoxSession() { Stop(); }
 
 void DosBoxSession::Stop() {
   EndChild(dosbox_pid_);
+  if (x_server_) x_server_->Stop();
   x_server_.reset();
 }
 

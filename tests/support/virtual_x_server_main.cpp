@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,10 +24,33 @@ extern char** environ;
 namespace {
 
 volatile sig_atomic_t g_command_pid = 0;
+volatile sig_atomic_t g_early_signal = 0;  // one that came before the command ran
 
 // A signal for this process is handed on to the command, which decides how it ends.
 void HandOn(int signal_number) {
-  if (g_command_pid > 0) kill(g_command_pid, signal_number);
+  if (g_command_pid > 0) {
+    kill(g_command_pid, signal_number);
+  } else {
+    g_early_signal = signal_number;
+  }
+}
+
+// WxH or WxHxDEPTH, each size 1..99999, the depth one Xvfb takes.
+bool ValidScreen(const std::string& screen) {
+  std::vector<long> numbers;
+  size_t at = 0;
+  while (at <= screen.size()) {
+    const size_t end = std::min(screen.find('x', at), screen.size());
+    const std::string digits = screen.substr(at, end - at);
+    if (digits.empty() || digits.size() > 5 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    numbers.push_back(std::stol(digits));
+    at = end + 1;
+  }
+  if (numbers.size() == 2) return true;
+  return numbers.size() == 3 && (numbers[2] == 8 || numbers[2] == 16 || numbers[2] == 24 || numbers[2] == 32);
 }
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -45,7 +67,7 @@ int main(int argc, char** argv) {
   app.add_option("command", command, "the command and its arguments (after --)")->required();
   app.positionals_at_end();
   CLI11_PARSE(app, argc, argv);
-  if (!std::regex_match(screen, std::regex("[1-9][0-9]{0,4}x[1-9][0-9]{0,4}(x(8|16|24|32))?"))) {
+  if (!ValidScreen(screen)) {
     std::fprintf(stderr, "virtual_x_server: --screen needs WxH or WxHxDEPTH, not %s\n", screen.c_str());
     return 2;
   }
@@ -66,8 +88,8 @@ int main(int argc, char** argv) {
   int status = 0;
   bool ran = false;
   {
-    // Until the command runs, an ending signal ends this process: the server goes with it
-    // by the destructor only when the signal is handled, so handle them from the start.
+    // An ending signal that came before the command runs would end this process and leave
+    // the server behind: handle them from the start (with no command, they are dropped).
     struct sigaction action = {};
     action.sa_handler = HandOn;
     sigemptyset(&action.sa_mask);
@@ -88,6 +110,15 @@ int main(int argc, char** argv) {
       // Signals wait while the command starts, so that none is lost between its start and
       // the handler knowing its id; the command gets the default dispositions.
       sigprocmask(SIG_BLOCK, &ending, &previous);
+      if (g_early_signal != 0) {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        std::fprintf(stderr, "virtual_x_server: stopped by signal %d before the command ran\n",
+                     static_cast<int>(g_early_signal));
+        server.Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        return 128 + g_early_signal;
+      }
       posix_spawnattr_t attributes;
       posix_spawnattr_init(&attributes);
       sigset_t defaults;
@@ -111,7 +142,8 @@ int main(int argc, char** argv) {
         ran = true;
       }
     }
-  }  // the server ends here
+    server.Stop();
+  }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   if (!ran) return 1;
