@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   bool ran = false;
   {
     // An ending signal that came before the command runs would end this process and leave
-    // the server behind: handle them from the start (with no command, they are dropped).
+    // the server behind: handle them from the start (before the command, one ends the run
+    // once the server has started, and stops it).
     struct sigaction action = {};
     action.sa_handler = HandOn;
     sigemptyset(&action.sa_mask);
