@@ -4,7 +4,8 @@
 # verdict on them), of the presentation floor (bench/present_floor.cpp: one 320x200 upload
 # and one vsync'd present a display frame) at the same size and of DOSBox showing INTRO.EXE
 # (cycles=fixed 60000, output=surface, 640x400), each for SECONDS after a second to settle,
-# one after another on this script's own Xvfb. Prints a table.
+# one after another on this script's own Xvfb (the build's virtual_x_server, configured by its
+# dosbox_config). Prints a table.
 #
 #   bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N] [--screen WxH]
 #                       [--scales "N..." | --window-size WxH | --fullscreen] [--window-manager "CMD"]
@@ -32,11 +33,14 @@ scales="3 2 5"
 fullscreen=false
 window_size=""
 window_manager=""
+usage_line='usage: bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N] [--screen WxH] [--scales "N..." | --window-size WxH | --fullscreen] [--window-manager "CMD"]'
 usage() {
-  echo "usage: bench/window_cpu.sh [--build DIR]... [--dos-bin DIR] [--seconds N] [--screen WxH] [--scales \"N...\" | --window-size WxH | --fullscreen] [--window-manager \"CMD\"]" >&2
+  echo "$usage_line" >&2
   exit 2
 }
+arguments=("$@")
 while [ $# -gt 0 ]; do
+  [ "$1" = --help ] && { echo "$usage_line"; exit 0; }
   if [ "$1" = --fullscreen ]; then fullscreen=true; shift; continue; fi
   [ $# -ge 2 ] || usage
   case "$1" in
@@ -68,6 +72,16 @@ for build in "${builds[@]}"; do
 done
 [ -n "$floor" ] || { echo "window_cpu: no present_floor in any --build (build the benchmarks)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "window_cpu: needs Xvfb" >&2; exit 2; }
+# The build's helpers: a virtual X server around this script, and the DOSBox configuration.
+helpers=""
+for build in "${builds[@]}"; do
+  [ -x "$build/bin/virtual_x_server" ] && [ -x "$build/bin/dosbox_config" ] && { helpers="$build/bin"; break; }
+done
+[ -n "$helpers" ] || { echo "window_cpu: no virtual_x_server and dosbox_config in any --build (build the tests)" >&2; exit 2; }
+# The script runs again on an X server of its own, which ends with it.
+if [ -z "${WINDOW_CPU_ON_ITS_X_SERVER:-}" ]; then
+  WINDOW_CPU_ON_ITS_X_SERVER=1 exec "$helpers/virtual_x_server" --screen "$screen" -- "$0" "${arguments[@]}"
+fi
 
 work=$(mktemp -d)
 pids=()
@@ -78,17 +92,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody holds.
-display=""
-for n in $(seq 140 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "window_cpu: no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display"
 if [ -n "$window_manager" ]; then
   # Split into words on purpose: a command and its arguments.
   # shellcheck disable=SC2086
@@ -189,43 +192,8 @@ fi
 if command -v dosbox >/dev/null && [ -f "$dos_bin/INTRO.EXE" ]; then
   mkdir -p "$work/c"
   cp "$dos_bin/INTRO.EXE" "$work/c/"
-  cat >"$work/dosbox.conf" <<CONF
-[sdl]
-fullscreen=false
-output=surface
-autolock=false
-[dosbox]
-machine=svga_s3
-memsize=16
-[render]
-frameskip=0
-aspect=false
-scaler=normal2x
-[cpu]
-core=normal
-cputype=auto
-cycles=fixed 60000
-[mixer]
-nosound=true
-[midi]
-mpu401=none
-mididevice=none
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-[dos]
-ems=false
-xms=false
-umb=false
-[autoexec]
-mount c "$work/c"
-c:
-INTRO
-CONF
+  "$helpers/dosbox_config" --cycles 60000 --scaler normal2x --drive-c "$work/c" --run INTRO --keep-running \
+    --output "$work/dosbox.conf"
   measure "DOSBox INTRO.EXE (cycles=fixed 60000, surface)" dosbox -conf "$work/dosbox.conf" -noconsole
 else
   echo "(no DOSBox row: needs dosbox and $dos_bin/INTRO.EXE from the dos preset)"

@@ -1,5 +1,5 @@
 // scene_timing: the intro's scene passes and white flashes on the emulated PC at a CPU speed,
-// to set beside INTRO.EXE's in DOSBox (cycle_table/dosbox_speed.py, cycles=fixed N).
+// to set beside INTRO.EXE's in DOSBox (build/release/bin/dosbox_speed, cycles=fixed N).
 //   scene_timing --cycles 20000 [--video-bus none] [--rom-font FILE] [--passes 4]
 //   scene_timing --machine pentium90
 #include <CLI/CLI.hpp>

@@ -57,6 +57,12 @@ std::vector<std::string> VirtualXServer::On(std::vector<std::string> argv) const
   return argv;
 }
 
+void VirtualXServer::Stop() {
+  if (server_.pid() <= 0) return;
+  server_.Signal(SIGTERM);
+  server_.Wait(10);
+}
+
 void VirtualXServer::Kill(bool wait) {
   server_.Signal(SIGKILL);
   if (wait) server_.Wait(20);

@@ -24,6 +24,9 @@ class VirtualXServer {
   void UseForThisProcess();
   // `argv` run on this server (through env DISPLAY=...), for one program of a test.
   std::vector<std::string> On(std::vector<std::string> argv) const;
+  // SIGTERM: the server ends as it should, removing its socket and lock file (SIGKILL after
+  // 10 s).
+  void Stop();
   // SIGKILL: the server ends as in a crash. Its connections close once its process has
   // ended, which takes a moment: with `wait`, that moment is waited for.
   void Kill(bool wait);

@@ -3,7 +3,7 @@
 // in DOSBox (within 10 %) and its flashes as many refreshes (within one).
 //
 // DOSBox 0.74 figures of the DOS build the table was counted from, with
-//   cycle_table/dosbox_speed.py --cycles N --passes 2 --json
+//   build/release/bin/dosbox_speed --cycles N --passes 2 --json
 // (normal core, cycles=fixed N): the mean of the passes timed after the first flash, and of the
 // flashes before the greetings and before the title. Re-measure them with the table.
 #include <gtest/gtest.h>

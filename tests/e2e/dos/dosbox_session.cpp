@@ -2,7 +2,6 @@
 #include "tests/e2e/dos/dosbox_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,9 +15,11 @@
 #include <fstream>
 #include <set>
 
+#include "harness/dosbox/dosbox_config.h"
 #include "host/files_and_signals/program_path.h"
 #include "tests/support/run_process.h"
 #include "harness/test_files.h"
+#include "harness/x_server/virtual_x_server.h"
 
 extern char** environ;
 
@@ -36,15 +37,13 @@ void SleepSeconds(double seconds) {
   nanosleep(&pause, nullptr);
 }
 
-// Starts a background process with stdin from /dev/null and its output into `log`; the
-// extra file descriptor, when given, becomes descriptor 3 of the child.
-pid_t SpawnBackground(const std::vector<std::string>& argv, const std::string& log, int extra_fd) {
+// Starts a background process with stdin from /dev/null and its output into `log`.
+pid_t SpawnBackground(const std::vector<std::string>& argv, const std::string& log) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -84,51 +83,6 @@ std::vector<std::string> NewCaptureFiles(const std::string& dir, const std::set<
   return files;
 }
 
-const char* const kConfiguration = R"([sdl]
-fullscreen=false
-output=surface
-autolock=false
-[dosbox]
-machine=MACHINE
-memsize=16
-captures=CAPTURES
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=dynamic
-cputype=auto
-cycles=max
-[mixer]
-nosound=true
-[midi]
-mpu401=none
-mididevice=none
-[sblaster]
-sbtype=none
-oplmode=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-[dos]
-xms=false
-ems=false
-umb=false
-keyboardlayout=none
-[ipx]
-ipx=false
-[autoexec]
-)";
-
 }  // namespace
 
 std::string DosExecutableDir() { return std::string(DOS_BUILD_DIR) + "/bin"; }
@@ -155,7 +109,16 @@ DosBoxSession::~DosBoxSession() { Stop(); }
 
 void DosBoxSession::Stop() {
   EndChild(dosbox_pid_);
-  EndChild(xvfb_pid_);
+  if (x_server_) x_server_->Stop();
+  x_server_.reset();
+}
+
+bool DosBoxSession::Running() {
+  if (dosbox_pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(dosbox_pid_, &status, WNOHANG) != dosbox_pid_) return true;
+  dosbox_pid_ = -1;
+  return false;
 }
 
 bool DosBoxSession::Start(const std::string& dir, const std::string& machine, const std::vector<File>& files,
@@ -170,64 +133,44 @@ bool DosBoxSession::Start(const std::string& dir, const std::string& machine, co
   fs::create_directories(DriveC(), fs_error);
   fs::create_directories(dir + "/captures", fs_error);
   for (const char* name : {"INTRO.EXE", "FONTDEMO.EXE", "ROMFONT.EXE"}) {
-    fs::copy_file(DosExecutableDir() + "/" + name, DriveC() + "/" + name, fs::copy_options::overwrite_existing,
+    fs::copy_file(executables_dir_ + "/" + name, DriveC() + "/" + name, fs::copy_options::overwrite_existing,
                   fs_error);
     if (fs_error) {
-      error = "cannot copy " + DosExecutableDir() + "/" + name + " (build the dos preset first): " + fs_error.message();
+      error = "cannot copy " + executables_dir_ + "/" + name + " (build the dos preset first): " + fs_error.message();
       return false;
     }
   }
   for (const File& file : files) std::ofstream(DriveC() + "/" + file.name, std::ios::binary) << file.bytes;
-  std::string configuration = kConfiguration;
-  configuration.replace(configuration.find("CAPTURES"), 8, dir + "/captures");
-  configuration.replace(configuration.find("MACHINE"), 7, machine);
-  if (fixed_cycles_ > 0) {
-    configuration.replace(configuration.find("core=dynamic"), 12, "core=normal");
-    configuration.replace(configuration.find("cycles=max"), 10, "cycles=fixed " + std::to_string(fixed_cycles_));
+  DosBoxConfig config;
+  config.machine = machine;
+  config.cycles = fixed_cycles_;
+  config.captures = dir + "/captures";
+  config.drive_c = DriveC();
+  config.autoexec = autoexec;
+  if (!key_map_.empty()) {
+    config.mapper_file = dir + "/mapper.map";
+    std::ofstream(config.mapper_file) << key_map_;
   }
-  configuration += "mount c \"" + DriveC() + "\"\nc:\n";
-  for (const std::string& line : autoexec) configuration += line + "\n";
-  configuration += "exit\n";
+  const std::string configuration = DosBoxConfiguration(config);
   std::ofstream(dir + "/dosbox.conf") << configuration;
 
-  // The X server picks a free display and tells its number through descriptor 3.
-  int display_pipe[2];
-  if (pipe(display_pipe) != 0) {
-    error = "pipe failed";
-    return false;
-  }
-  xvfb_pid_ = SpawnBackground({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                              dir + "/xvfb.log", display_pipe[1]);
-  close(display_pipe[1]);
-  std::string number;
+  x_server_ = std::make_unique<VirtualXServer>();
+  if (!x_server_->Start(dir, "1024x768x24", error)) return false;
+  x_server_->UseForThisProcess();
+  const std::string display = x_server_->Display();
   const double deadline = MonotonicSeconds() + kStartSeconds;
-  while (xvfb_pid_ > 0 && number.find('\n') == std::string::npos && MonotonicSeconds() < deadline) {
-    pollfd fd = {display_pipe[0], POLLIN, 0};
-    if (poll(&fd, 1, 100) <= 0) continue;
-    char buffer[16];
-    const ssize_t n = read(display_pipe[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<size_t>(n));
-  }
-  close(display_pipe[0]);
-  if (number.find('\n') == std::string::npos) {
-    error = "the X server did not start: " + ReadFileBytes(dir + "/xvfb.log");
-    return false;
-  }
-  display_ = ":" + number.substr(0, number.find('\n'));
-  setenv("DISPLAY", display_.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("HOME", dir.c_str(), 1);  // DOSBox keeps its own files under $HOME/.dosbox
   // The display number comes as the server starts listening; wait until it answers.
   while (!Xdotool({"getmouselocation"})) {
     if (MonotonicSeconds() > deadline) {
-      error = "the X server on " + display_ + " does not answer: " + ReadFileBytes(dir + "/xvfb.log");
+      error = "the X server on " + display + " does not answer: " + ReadFileBytes(dir + "/xvfb.log");
       return false;
     }
     SleepSeconds(0.1);
   }
 
-  dosbox_pid_ = SpawnBackground({dosbox, "-conf", dir + "/dosbox.conf"}, dir + "/dosbox.log", -1);
+  dosbox_pid_ = SpawnBackground({dosbox, "-conf", dir + "/dosbox.conf"}, dir + "/dosbox.log");
   if (dosbox_pid_ <= 0) {
     error = "cannot start " + dosbox;
     return false;

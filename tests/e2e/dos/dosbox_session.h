@@ -5,11 +5,13 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/capture/png_file.h"
+#include "harness/x_server/virtual_x_server.h"
 
 // The folder holding INTRO.EXE, FONTDEMO.EXE and ROMFONT.EXE.
 std::string DosExecutableDir();
@@ -44,8 +46,14 @@ class DosBoxSession {
   // Before Start: DOSBox's normal core at cycles=fixed N instead of as fast as the host
   // allows, so that a frame lasts the same refreshes however loaded the host is.
   void UseFixedCycles(int cycles_per_ms) { fixed_cycles_ = cycles_per_ms; }
+  // Before Start: the folder of the executables instead of DosExecutableDir().
+  void UseExecutablesFrom(const std::string& dir) { executables_dir_ = dir; }
+  // Before Start: a key map (DOSBox's mapper file) replacing DOSBox's bindings.
+  void UseKeyMap(const std::string& map) { key_map_ = map; }
 
   std::string DriveC() const { return dir_ + "/C"; }
+  // Where DOSBox writes its screenshots and video captures.
+  std::string Captures() const { return dir_ + "/captures"; }
 
   // X key names as xdotool knows them ("space", "Escape").
   bool TapKey(const std::string& key);
@@ -65,15 +73,19 @@ class DosBoxSession {
   bool WaitForFile(const std::string& name, double seconds);
   // Waits up to `seconds` for DOSBox to end by itself.
   bool WaitForExit(double seconds);
+  // Whether DOSBox still runs.
+  bool Running();
+  // Ends DOSBox and its X server (as the destructor does).
+  void Stop();
 
  private:
   bool Xdotool(const std::vector<std::string>& arguments);
-  void Stop();
 
   std::string dir_;
-  std::string display_;
-  pid_t xvfb_pid_ = -1;
+  std::unique_ptr<VirtualXServer> x_server_;
   pid_t dosbox_pid_ = -1;
   std::set<std::string> seen_captures_;
   int fixed_cycles_ = 0;  // 0: cycles=max
+  std::string key_map_;
+  std::string executables_dir_ = DosExecutableDir();
 };
