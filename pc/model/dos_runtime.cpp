@@ -76,7 +76,7 @@ void ConstantAddress(const void* data, uint16_t bytes, uint16_t& segment, uint16
     RunError(kHeapOverflow, Text("ConstantAddress"));
   }
   segment = g_machine.dos.image_next_segment;
-  std::memcpy(&g_machine.memory[LinearAddress(segment, 0)], data, bytes);
+  std::memcpy(&g_core.memory[LinearAddress(segment, 0)], data, bytes);
   g_machine.dos.image_tables[g_machine.dos.image_table_count++] = {data, segment};
   g_machine.dos.image_next_segment = static_cast<uint16_t>(g_machine.dos.image_next_segment + paragraphs);
 }

@@ -284,7 +284,7 @@ bool ScheduleKeyEvent(const KeyEvent& event) {
     k.pending_next = 0;
   }
   KeyEvent timed = event;
-  if (timed.time_ns < g_machine.clock.now_ns) timed.time_ns = g_machine.clock.now_ns;
+  if (timed.time_ns < g_core.clock.now_ns) timed.time_ns = g_core.clock.now_ns;
   int at = k.pending_count;
   while (at > k.pending_next && k.pending[at - 1].time_ns > timed.time_ns) {
     k.pending[at] = k.pending[at - 1];
@@ -292,7 +292,7 @@ bool ScheduleKeyEvent(const KeyEvent& event) {
   }
   k.pending[at] = timed;
   ++k.pending_count;
-  ClockSchedule(g_machine.clock, EventSource::kKeyboard, KeyboardNextEventNs());
+  ClockSchedule(g_core.clock, EventSource::kKeyboard, KeyboardNextEventNs());
   return true;
 }
 
@@ -319,7 +319,7 @@ void RunDueKeyboardEvents(uint64_t now_ns) {
       k.next_repeat_ns += kTypematicPeriodNs;
     }
   }
-  ClockSchedule(g_machine.clock, EventSource::kKeyboard, KeyboardNextEventNs());
+  ClockSchedule(g_core.clock, EventSource::kKeyboard, KeyboardNextEventNs());
 }
 
 bool BiosKeyAvailable() { return g_machine.keyboard.head != g_machine.keyboard.tail; }

@@ -45,22 +45,23 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
   // Every device as it comes up; the host and the time limit come in with the program's
   // start: the power-on and the prompt are over before the program's time begins, whatever
   // they cost.
+  g_core = MachineCore{};
   g_machine = Machine{};
   SetMachineSpeed(config.cycles_per_ms, VideoBusOf(config.video_bus).store_ps, config.speed_percent);
   ResetMemory(config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes,
               kBuiltInRomFont8x8.bytes);
-  g_machine.video_bios.rom_font = &g_machine.memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)];
+  g_machine.video_bios.rom_font = &g_core.memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)];
   VideoBiosSetMode(0x03);
   DosReset(config.conventional_memory_kb);
   DosShowPrompt(config.command);
   // The prompt was there before the program started: its time is not the program's.
   Settle();
-  g_machine.clock.now_ns = 0;
-  g_machine.clock.cycle_remainder = 0;
-  g_machine.clock.video_remainder_ps = 0;
+  g_core.clock.now_ns = 0;
+  g_core.clock.cycle_remainder = 0;
+  g_core.clock.video_remainder_ps = 0;
   g_machine.host = host;
   g_machine.time_limit_ns = config.time_limit_ns;
-  ClockSchedule(g_machine.clock, EventSource::kTimeLimit, config.time_limit_ns);
+  ClockSchedule(g_core.clock, EventSource::kTimeLimit, config.time_limit_ns);
   VgaRestartFrame();
 }
 
@@ -70,16 +71,16 @@ RunResult RunProgram(void (*program_main)()) {
     program_main();
     ExitProgram(0);  // a program that returns from its main sequence ends with code 0
   } catch (const DosProgramExit& exit) {
-    const uint64_t exit_ns = g_machine.clock.now_ns;
+    const uint64_t exit_ns = g_core.clock.now_ns;
     ShowScreenAfterExit();
     return {RunEnd::kExited, exit.code, exit_ns};
   } catch (const ProgramStopped& stop) {
-    return {stop.end, stop.status, g_machine.clock.now_ns};
+    return {stop.end, stop.status, g_core.clock.now_ns};
   }
 }
 
 void StopMachine(int status) { throw ProgramStopped{RunEnd::kStopped, status}; }
 
-uint64_t MachineTimeNs() { return g_machine.clock.now_ns; }
+uint64_t MachineTimeNs() { return g_core.clock.now_ns; }
 
 uint64_t NextRefreshTimeNs() { return g_machine.vga.next_refresh_ns; }

@@ -38,11 +38,10 @@ class MachineHost {
   }
 };
 
-// The emulated PC: every device and what the run was given. There is one (g_machine), which
-// the platform calls act on; PowerOn resets all of it at once.
+// The emulated PC's devices and what the run was given, beside its memory and clock (g_core,
+// pc/model/far_memory.h). There is one (g_machine), which the platform calls act on; PowerOn
+// resets all of it at once.
 struct Machine {
-  uint8_t memory[kMemorySize] = {};  // first: the hot accessors address it with no displacement
-  ClockState clock;
   VgaState vga;
   KeyboardState keyboard;
   VideoBiosState video_bios;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/model/clock.h"
-#include "pc/model/cycle_costs.h"
+#include "pc/model/far_memory.h"  // Settle, Charge(CallCost)
 #include "pc/model/machine.h"
 
 // Ends the run from an event (the time limit) or from the host; RunProgram catches it.
@@ -14,17 +14,6 @@ struct ProgramStopped {
   RunEnd end;
   int status;
 };
-
-// Afterwards now_ns is the exact time (but for a fraction of a nanosecond).
-__attribute__((cold)) void Settle();
-
-// The CPU's work: the hot path of every platform call. Events that fall due in it run at
-// once, or, for work in conventional memory that soon touches a device, at that access
-// (the next Charge that runs them, Settle or NowNs), at their own times.
-__attribute__((always_inline)) inline void Charge(CallCost cost) {
-  g_machine.clock.cycles_left -= static_cast<int64_t>(cost.cycles);
-  if (cost.due_events == DueEvents::kAtTheCall && __builtin_expect(g_machine.clock.cycles_left < 0, 0)) Settle();
-}
 
 // The bus time of bytes stored to video memory.
 struct VideoBusBytes {
@@ -35,7 +24,7 @@ void Charge(VideoBusBytes bytes);
 // The exact time now, the pending cycles included.
 inline uint64_t NowNs() {
   Settle();
-  return g_machine.clock.now_ns;
+  return g_core.clock.now_ns;
 }
 
 // Runs every device event up to `target_ns`, then sets the clock there.

@@ -45,7 +45,7 @@ void ScheduleRefresh() {
   const uint64_t refresh_dots = g_machine.vga.frames_since_epoch * FrameDots() +
                                 static_cast<uint64_t>(kActiveLines) * CurrentTiming().horizontal_total_dots;
   g_machine.vga.next_refresh_ns = DotsToNs(refresh_dots);
-  ClockSchedule(g_machine.clock, EventSource::kRefresh, g_machine.vga.next_refresh_ns);
+  ClockSchedule(g_core.clock, EventSource::kRefresh, g_machine.vga.next_refresh_ns);
 }
 
 // The status at `now_ns` in a mode of the given timing: every division by a constant, which
@@ -65,8 +65,8 @@ uint8_t StatusAt(uint64_t now_ns) {
 
 uint8_t InputStatus1() {
   g_machine.vga.attribute_flip_flop_data = false;
-  return g_machine.vga.mode == VideoMode::kGraphics320x200 ? StatusAt<kTiming320x200>(g_machine.clock.now_ns)
-                                                   : StatusAt<kTiming80x25>(g_machine.clock.now_ns);
+  return g_machine.vga.mode == VideoMode::kGraphics320x200 ? StatusAt<kTiming320x200>(g_core.clock.now_ns)
+                                                   : StatusAt<kTiming80x25>(g_core.clock.now_ns);
 }
 
 uint8_t ReadDacData() {
@@ -93,7 +93,7 @@ void WriteDacData(uint8_t value) {
 
 // Mode 13h: lines first..last-1; each row of pixels is taken at the first of its two lines.
 void RenderGraphicsLines(Frame& frame, uint32_t first, uint32_t last) {
-  const uint8_t* video = &g_machine.memory[kGraphicsMemoryStart];
+  const uint8_t* video = &g_core.memory[kGraphicsMemoryStart];
   const uint8_t mask = g_machine.vga.pel_mask;
   const uint32_t first_row = (first + 1) / 2;
   const uint32_t end_row = (last + 1) / 2;  // the first row not started before line `last`
@@ -136,7 +136,7 @@ void RenderTextLines(Frame& frame, uint32_t first, uint32_t last) {
   const uint8_t cursor_start = g_machine.vga.crtc[kCrtcCursorStart] & 0x1F;
   const uint8_t cursor_end = g_machine.vga.crtc[kCrtcCursorEnd] & 0x1F;
   const bool cursor_enabled = (g_machine.vga.crtc[kCrtcCursorStart] & kCursorDisabled) == 0;
-  const uint8_t* text = &g_machine.memory[kTextMemoryStart];
+  const uint8_t* text = &g_core.memory[kTextMemoryStart];
   // Cell row by cell row, each cell decoded once for the lines of it that are due.
   for (uint32_t top = first / 16 * 16; top < last; top += 16) {
     const uint32_t from = first > top ? first : top;
@@ -284,7 +284,7 @@ void VgaSetMode(VideoMode mode, const uint8_t* rom_font_8x16) {
 }
 
 void VgaRestartFrame() {
-  g_machine.vga.epoch_ns = g_machine.clock.now_ns;
+  g_machine.vga.epoch_ns = g_core.clock.now_ns;
   g_machine.vga.frames_since_epoch = 0;
   ScheduleRefresh();
   StartFrame();  // the frame under way is abandoned: the new timing starts at line 0 now
@@ -299,7 +299,7 @@ void VgaCatchUpTo(uint64_t time_ns) {
   if (time_ns >= g_machine.vga.next_line_ns) BuildLinesUpTo(time_ns);
 }
 
-void VgaCatchUp() { VgaCatchUpTo(g_machine.clock.now_ns); }
+void VgaCatchUp() { VgaCatchUpTo(g_core.clock.now_ns); }
 
 void VgaBeforeVideoStore() {
   VgaCatchUp();
@@ -313,7 +313,7 @@ const Frame& VgaRefresh() {
   BuildLines(kActiveLines);
   Frame& frame = g_machine.vga.frames[g_machine.vga.building];
   frame.number = g_machine.vga.refresh_count;
-  frame.time_ns = g_machine.clock.now_ns;
+  frame.time_ns = g_core.clock.now_ns;
   CopyDac(frame);
   ++g_machine.vga.refresh_count;
   ++g_machine.vga.frames_since_epoch;
@@ -325,7 +325,7 @@ const Frame& VgaRefresh() {
 
 void VgaRenderPicture(Frame& frame) {
   frame.number = g_machine.vga.refresh_count;
-  frame.time_ns = g_machine.clock.now_ns;
+  frame.time_ns = g_core.clock.now_ns;
   ShapeFrame(frame);
   RenderLines(frame, 0, kActiveLines);
   CopyDac(frame);

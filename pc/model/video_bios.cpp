@@ -22,10 +22,10 @@ constexpr uint32_t kGraphicsScreenBytes = kGraphicsTextRowBytes * kRows;
 bool InTextMode() { return g_machine.video_bios.mode == 0x03; }
 int Columns() { return InTextMode() ? kTextColumns : kGraphicsColumns; }
 
-uint8_t* Cell(int row, int column) { return &g_machine.memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
+uint8_t* Cell(int row, int column) { return &g_core.memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
 
 const uint8_t* Glyph8x8(uint8_t character) {
-  return &g_machine.memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset) + character * kCellPixels];
+  return &g_core.memory[LinearAddress(kVideoBiosSegment, kRomFont8x8Offset) + character * kCellPixels];
 }
 
 void ScrollTextUp(uint8_t attribute) {
@@ -39,7 +39,7 @@ void ScrollTextUp(uint8_t attribute) {
 // Every pixel of the cell: the glyph's ink in `colour`, the rest background 0.
 void DrawGraphicsGlyph(int row, int column, uint8_t character, uint8_t colour) {
   const uint8_t* glyph = Glyph8x8(character);
-  uint8_t* cell = &g_machine.memory[kGraphicsMemoryStart + row * kGraphicsTextRowBytes + column * kCellPixels];
+  uint8_t* cell = &g_core.memory[kGraphicsMemoryStart + row * kGraphicsTextRowBytes + column * kCellPixels];
   for (int y = 0; y < kCellPixels; ++y) {
     for (int x = 0; x < kCellPixels; ++x) cell[y * kGraphicsWidth + x] = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
   }
@@ -48,7 +48,7 @@ void DrawGraphicsGlyph(int row, int column, uint8_t character, uint8_t colour) {
 
 // The whole screen moves up eight pixel rows; the new bottom text row is background 0.
 void ScrollGraphicsUp() {
-  uint8_t* screen = &g_machine.memory[kGraphicsMemoryStart];
+  uint8_t* screen = &g_core.memory[kGraphicsMemoryStart];
   std::memmove(screen, screen + kGraphicsTextRowBytes, kGraphicsScreenBytes - kGraphicsTextRowBytes);
   std::memset(screen + kGraphicsScreenBytes - kGraphicsTextRowBytes, 0, kGraphicsTextRowBytes);
   Charge(VideoBusBytes{kGraphicsScreenBytes});
@@ -72,8 +72,8 @@ void VideoBiosSetMode(uint8_t mode_byte) {
   if (mode == 0x03) {
     if (!keep_memory) {
       for (uint32_t a = kTextMemoryStart; a < kVideoMemoryEnd; a += 2) {
-        g_machine.memory[a] = ' ';
-        g_machine.memory[a + 1] = 0x07;
+        g_core.memory[a] = ' ';
+        g_core.memory[a + 1] = 0x07;
       }
       Charge(VideoBusBytes{kVideoMemoryEnd - kTextMemoryStart});
     }
@@ -82,7 +82,7 @@ void VideoBiosSetMode(uint8_t mode_byte) {
     VgaRestartFrame();
   } else {
     if (!keep_memory) {
-      std::memset(&g_machine.memory[kGraphicsMemoryStart], 0, 0x10000);
+      std::memset(&g_core.memory[kGraphicsMemoryStart], 0, 0x10000);
       Charge(VideoBusBytes{0x10000});
     }
     VgaSetMode(VideoMode::kGraphics320x200, g_machine.video_bios.rom_font);

@@ -63,12 +63,12 @@ TEST_P(WaitRetraceTest, ReturnsAtTheStartOfTheRightRetrace) {
   const WaitCase& test = GetParam();
   const DisplaySchedule schedule = DisplaySchedule::Current();
   const uint64_t call_ns = CallTime(schedule, test.point);
-  ASSERT_GE(call_ns, g_machine.clock.now_ns);
+  ASSERT_GE(call_ns, g_core.clock.now_ns);
   AdvanceClockTo(call_ns);
 
   WaitRetrace();
 
-  const uint64_t returned_ns = g_machine.clock.now_ns;
+  const uint64_t returned_ns = g_core.clock.now_ns;
   const uint64_t poll_ns = PortReadNs("WaitRetrace");
   const uint64_t expected_start = schedule.RetraceStartNs(kFrame + test.frames_ahead);
   // The last poll saw bit 3 set; the one before it saw it clear.
@@ -101,8 +101,8 @@ TEST(WaitRetraceSequenceTest, BackToBackCallsReturnOnceAFrame) {
   for (uint64_t frame = 0; frame < 5; ++frame) {
     SCOPED_TRACE(frame);
     WaitRetrace();
-    EXPECT_GE(g_machine.clock.now_ns, schedule.RetraceStartNs(frame));
-    EXPECT_LT(g_machine.clock.now_ns, schedule.RetraceStartNs(frame) + PortReadNs("WaitRetrace"));
+    EXPECT_GE(g_core.clock.now_ns, schedule.RetraceStartNs(frame));
+    EXPECT_LT(g_core.clock.now_ns, schedule.RetraceStartNs(frame) + PortReadNs("WaitRetrace"));
   }
 }
 

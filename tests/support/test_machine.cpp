@@ -26,8 +26,8 @@ MachineConfig NanosecondMachine() {
 
 namespace {
 uint64_t PortReadNs(CallCost cost) {
-  const uint64_t cycles = cost.cycles + g_machine.clock.port_read_cycles;
-  return cycles * kNsPer100Ms / g_machine.clock.cycles_per_100ms;
+  const uint64_t cycles = cost.cycles + g_core.clock.port_read_cycles;
+  return cycles * kNsPer100Ms / g_core.clock.cycles_per_100ms;
 }
 }  // namespace
 
