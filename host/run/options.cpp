@@ -22,7 +22,7 @@
 #include "host/shared/key_script.h"
 #include "host/shared/printable_text.h"
 #include "host/shared/standard_streams.h"
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 #include "vkr_version.h"
 
 namespace {

@@ -50,11 +50,13 @@ struct ClockState {
   uint32_t port_write_cycles = 43;
 };
 
-// The part of the machine that every platform call touches. Memory comes first: the hot
-// accessors address it with no displacement.
+// The part of the machine that every platform call touches. The clock comes first: the
+// renderer's pixel loop stores the countdown at every pixel and reads the program's variables,
+// which the linker places after the machine, and a countdown in the page beside them made the
+// loop 8 % slower (BM_RenderBumpFrame). The memory between keeps them 1 MiB apart.
 struct MachineCore {
-  uint8_t memory[kMemorySize] = {};
   ClockState clock;
+  alignas(64) uint8_t memory[kMemorySize] = {};
 };
 
 extern MachineCore g_core;

@@ -83,4 +83,6 @@ void StopMachine(int status) { throw ProgramStopped{RunEnd::kStopped, status}; }
 
 uint64_t MachineTimeNs() { return g_core.clock.now_ns; }
 
+uint64_t ExactMachineTimeNs() { return NowNs(); }
+
 uint64_t NextRefreshTimeNs() { return g_machine.vga.next_refresh_ns; }

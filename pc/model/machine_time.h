@@ -35,9 +35,6 @@ void IdleUntilNextEvent();
 
 // The machine's speed (pc/model/clock.h) from now on.
 void SetMachineSpeed(uint32_t cycles_per_ms, uint32_t video_store_ps, uint32_t percent);
-// Changes the speed alone; costs shrink as the speed grows.
-void SetMachineSpeedPercent(uint32_t percent);
-
 // How many steps of `cycles` CPU cycles and `video_bytes` bytes of bus time each, started now,
 // are over by `time_ns`.
 uint64_t StepsDoneBy(uint64_t time_ns, uint32_t cycles, uint32_t video_bytes);

@@ -17,7 +17,7 @@
 #include "host/web/web_keyboard.h"
 #include "host/web/web_keys.h"
 #include "host/window/window_keys.h"
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 #include "pc/model/machine_time.h"
 
 namespace {
