@@ -1,7 +1,8 @@
 // The source tree's include layout: program code sees the platform and no device of the
-// model, hosts and tools see the model through its public header, and no two folders
-// include each other in a circle. Each rule is also run on a small planted tree, so that a
-// rule that stopped finding anything fails too.
+// model, hosts and tools see the model through its public header, no two folders include
+// each other in a circle, and no build file outside tests/ names a file of the model. Each
+// rule is also run on a small planted tree, so that a rule that stopped finding anything
+// fails too.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -291,6 +292,34 @@ std::string FolderCircle(const SourceTree& tree, const std::string& prefix) {
   return "";
 }
 
+// Build files outside tests/ that name a file of pc/model/ (pc/model/CMakeLists.txt lists
+// its own), one line each: the model is reached as the pc_model library.
+std::vector<std::string> BuildFilesReachingIntoTheModel(const fs::path& root) {
+  std::vector<std::string> breaches;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    const std::string path = fs::relative(it->path(), root).generic_string();
+    if (it->is_directory() && (name[0] == '.' || OneOf(name, kSkippedFolders) || path == "tests" || path == "pc/model")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file() || (name != "CMakeLists.txt" && it->path().extension() != ".cmake")) continue;
+    std::ifstream in(it->path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      const std::string code = line.substr(0, line.find('#'));
+      const size_t at = code.find("pc/model/");
+      if (at == std::string::npos) continue;
+      const size_t after = at + std::strlen("pc/model/");
+      if (after < code.size() && code[after] != ')' && code[after] != ' ' && code[after] != '"') {
+        breaches.push_back(path + ":" + std::to_string(number) + " names " + code.substr(at));
+      }
+    }
+  }
+  std::sort(breaches.begin(), breaches.end());
+  return breaches;
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -308,6 +337,10 @@ TEST(IncludeLayout, ProgramCodeSeesThePlatformAndNoDevice) {
 
 TEST(IncludeLayout, HostsAndToolsSeeTheModelThroughItsPublicHeader) {
   EXPECT_EQ(Lines(HostBreaches(ThisTree())), "");
+}
+
+TEST(IncludeLayout, NoBuildFileOutsideTestsNamesAFileOfTheModel) {
+  EXPECT_EQ(Lines(BuildFilesReachingIntoTheModel(VKR_SOURCE_DIR)), "");
 }
 
 TEST(IncludeLayout, NoIncludeCirclesBetweenFolders) {
@@ -334,6 +367,9 @@ class PlantedTree : public ::testing::Test {
     Write("draw/draw.h", "#include \"pc/pc.h\"\n");
     Write("draw/draw.cpp", "#include \"draw/draw.h\"\n#include <cstdint>\n");
     Write("host/run/run.cpp", "#include \"pc/model/emulated_pc.h\"\n#include \"draw/draw.h\"\n");
+    Write("CMakeLists.txt", "add_subdirectory(pc/model)  # see pc/model/CMakeLists.txt\n");
+    Write("pc/model/CMakeLists.txt", "add_library(pc_model STATIC vga.cpp)\n");
+    Write("tests/CMakeLists.txt", "add_executable(t ${CMAKE_SOURCE_DIR}/pc/model/vga.cpp)\n");
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -350,6 +386,7 @@ TEST_F(PlantedTree, EachRuleHoldsBeforeAnythingIsPlanted) {
   EXPECT_EQ(Lines(ProgramCodeBreaches(tree)), "");
   EXPECT_EQ(Lines(HostBreaches(tree)), "");
   EXPECT_EQ(FolderCircle(tree, ""), "");
+  EXPECT_EQ(Lines(BuildFilesReachingIntoTheModel(root_)), "");
 }
 
 TEST_F(PlantedTree, ADeviceHeaderBehindTheHotPathHeaderIsFoundInProgramCode) {
@@ -387,6 +424,14 @@ TEST_F(PlantedTree, ADeviceHeaderOrAThirdModelHeaderIsFoundInAHost) {
             "host/run/run.cpp sees a device header: host/run/run.cpp -> pc/model/machine.h\n"
             "host/run/run.cpp sees a device header: host/run/run.cpp -> pc/model/machine.h -> pc/model/vga.h\n"
             "tools/tool.cpp includes 3 headers of pc/model/\n");
+}
+
+TEST_F(PlantedTree, ABuildFileOutsideTestsNamingAFileOfTheModelIsFound) {
+  Write("fuzz/CMakeLists.txt", "set_source_files_properties(\n  ${CMAKE_SOURCE_DIR}/pc/model/vga.cpp\n)\n");
+  Write("cmake/model.cmake", "# pc/model/clock.cpp in a comment\nset(X pc/model/clock.cpp)\n");
+  EXPECT_EQ(Lines(BuildFilesReachingIntoTheModel(root_)),
+            "cmake/model.cmake:2 names pc/model/clock.cpp)\n"
+            "fuzz/CMakeLists.txt:2 names pc/model/vga.cpp\n");
 }
 
 TEST_F(PlantedTree, ACircleBetweenFoldersIsFoundWithTheIncludesThatMakeIt) {
