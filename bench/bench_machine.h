@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 class SilentHost : public MachineHost {
  public:

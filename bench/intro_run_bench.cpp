@@ -10,7 +10,7 @@
 #include "host/program_variables/program_variables.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "bench/bench_machine.h"
 #include "draw/draw.h"
 #include "palette/palette.h"
-#include "pc/model/machine_time.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ void BM_FadeToBlack(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     SetVideoMode(0x13);  // the default colours again, so every fade has work to do
-    const uint64_t start_ns = g_machine.clock.now_ns;
+    const uint64_t start_ns = MachineTimeNs();
     state.ResumeTiming();
     FadeToBlack();
-    emulated_ns += g_machine.clock.now_ns - start_ns;
+    emulated_ns += MachineTimeNs() - start_ns;
   }
   state.counters["emulated_ns_per_fade"] = static_cast<double>(emulated_ns) / static_cast<double>(state.iterations());
 }

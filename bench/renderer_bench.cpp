@@ -4,7 +4,7 @@
 #include "bench/bench_machine.h"
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
-#include "pc/model/machine_time.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ BENCHMARK(BM_FillRunBand);
 void BM_CopySurfaceToScreen(benchmark::State& state) {
   SilentHost host;
   PrepareTitleFrame(host);
-  const uint64_t start_ns = NowNs();
+  const uint64_t start_ns = ExactMachineTimeNs();
   for (auto _ : state) {
     CopySurface(FrameBuffer, Screen);
   }
   state.counters["emulated_ns_per_copy"] =
-      static_cast<double>(NowNs() - start_ns) / static_cast<double>(state.iterations());
+      static_cast<double>(ExactMachineTimeNs() - start_ns) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_CopySurfaceToScreen);

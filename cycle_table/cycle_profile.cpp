@@ -15,7 +15,7 @@
 #include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "intro/scenes.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

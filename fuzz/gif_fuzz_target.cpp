@@ -22,7 +22,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/recording.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 #include "harness/test_files.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/shared/key_script.h"
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

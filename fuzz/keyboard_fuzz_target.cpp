@@ -31,7 +31,7 @@ constexpr int kKeyCount = static_cast<int>(Key::kCount);
 constexpr int kBufferKeys = kKeyboardBufferSlots - 1;
 
 [[noreturn]] void Violation(const char* what) {
-  std::fprintf(stderr, "violation: %s (at %llu ns)\n", what, static_cast<unsigned long long>(g_machine.clock.now_ns));
+  std::fprintf(stderr, "violation: %s (at %llu ns)\n", what, static_cast<unsigned long long>(g_core.clock.now_ns));
   std::abort();
 }
 
@@ -148,7 +148,7 @@ class Session {
   explicit Session(std::vector<uint64_t>& observations) : observations_(observations) {
     // No display: a reset clock has no refresh scheduled, so the keyboard is the only device
     // with events.
-    g_machine.clock = ClockState{};
+    g_core.clock = ClockState{};
     g_machine.keyboard = KeyboardState{};
   }
 
@@ -190,14 +190,14 @@ class Session {
         break;
       }
       case 4:
-        Advance(g_machine.clock.now_ns + Delay(input));
+        Advance(g_core.clock.now_ns + Delay(input));
         ReadPorts(input.ConsumeBool());
         break;
       case 5: {  // to the next keyboard event, or a nanosecond either side of it
         const uint64_t next = KeyboardNextEventNs();
         if (next == UINT64_MAX) break;
         const int offset = input.ConsumeIntegralInRange(-1, 1);
-        const uint64_t target = offset < 0 && next > g_machine.clock.now_ns ? next - 1 : next + static_cast<uint64_t>(offset > 0);
+        const uint64_t target = offset < 0 && next > g_core.clock.now_ns ? next - 1 : next + static_cast<uint64_t>(offset > 0);
         Advance(target);
         ReadPorts(input.ConsumeBool());
         break;
@@ -231,8 +231,8 @@ class Session {
   static uint64_t ScheduleTime(FuzzedDataProvider& input) {
     const bool past = input.ConsumeBool();
     const uint64_t delay = Delay(input);
-    if (!past) return g_machine.clock.now_ns + delay;
-    return delay > g_machine.clock.now_ns ? 0 : g_machine.clock.now_ns - delay;
+    if (!past) return g_core.clock.now_ns + delay;
+    return delay > g_core.clock.now_ns ? 0 : g_core.clock.now_ns - delay;
   }
 
   bool Schedule(const KeyEvent& event) {
@@ -242,7 +242,7 @@ class Session {
     ++scheduled_;
     latest_scheduled_ns_ = std::max(latest_scheduled_ns_, event.time_ns);
     const bool queued = ScheduleKeyEvent(event);
-    Expect(queued == reference_.Schedule(event, g_machine.clock.now_ns), "event queue full at the wrong count");
+    Expect(queued == reference_.Schedule(event, g_core.clock.now_ns), "event queue full at the wrong count");
     return queued;
   }
 
@@ -257,7 +257,7 @@ class Session {
   }
 
   void CatchUp(int keys_before, uint64_t dropped_before) {
-    reference_.RunUntil(g_machine.clock.now_ns);
+    reference_.RunUntil(g_core.clock.now_ns);
     const ReferenceKeyboard::Log& log = reference_.log;
     const int keys = BufferedKeys();
     const uint64_t dropped = g_machine.keyboard.keys_dropped - dropped_before;

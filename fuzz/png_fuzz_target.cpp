@@ -18,7 +18,7 @@
 #include "fuzz/scratch_folder.h"
 #include "host/capture/capture.h"
 #include "host/capture/png_file.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 #include "harness/test_files.h"
 
 namespace {

@@ -12,8 +12,7 @@
 #include "fontdemo/fontdemo.h"
 #include "host/program_variables/program_variables.h"
 #include "intro/intro.h"
-#include "pc/model/keyboard.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 #include "harness/credit_line.h"
 
 namespace {

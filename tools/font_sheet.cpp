@@ -11,7 +11,7 @@
 #include "host/shared/exit_status.h"
 #include "host/run/glyph_table_file.h"
 #include "host/capture/png_file.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 #include "tools/font_sheet_image.h"
 #include "tools/font_sheet_layout.h"
 

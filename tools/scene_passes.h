@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 struct ScenePass {
   bool title;               // the scene after the flash

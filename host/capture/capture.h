@@ -5,7 +5,7 @@
 
 #include "host/capture/png_file.h"
 #include "host/shared/dac_colour.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 // The frame as an indexed image whose palette is the DAC.
 IndexedImage FrameToImage(const Frame& frame);

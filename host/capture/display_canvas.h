@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 constexpr int kCanvasWidth = 640;
 constexpr int kCanvasHeight = 400;

@@ -7,7 +7,7 @@
 
 #include "host/files_and_signals/output_file.h"
 #include "host/look/monitor_look.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 class Recorder {
  public:

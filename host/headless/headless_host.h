@@ -2,6 +2,6 @@
 #pragma once
 
 #include "host/run/options.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 int RunHeadless(const HostOptions& options, const ProgramInfo& program, const MachineConfig& config);

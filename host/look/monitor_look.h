@@ -17,7 +17,7 @@
 #include <memory>
 #include <string_view>
 
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 enum class Look : uint8_t { kCrt, kSharp };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/look/monitor_look.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 struct ViewportRect {
   int x = 0;

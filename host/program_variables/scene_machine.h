@@ -2,7 +2,7 @@
 // the intro's routines outside its program.
 #pragma once
 
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 // Powers on with `config` and `host` in mode 13h, with the programs' variables as at start,
 // HeightMap at segment 2000h, FrameBuffer at 3000h and the ROM font in use.

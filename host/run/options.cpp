@@ -24,7 +24,7 @@
 #include "host/shared/option_table.h"
 #include "host/shared/printable_text.h"
 #include "host/shared/standard_streams.h"
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 #include "vkr_version.h"
 
 namespace {

@@ -8,8 +8,7 @@
 
 #include "host/look/monitor_look.h"
 #include "host/shared/program_info.h"
-#include "pc/model/keyboard.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 struct ScreenshotRequest {
   uint64_t time_ns;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "host/run/options.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 // One host's run of the program on the machine that the options chose; returns the process
 // exit status.

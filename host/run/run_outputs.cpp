@@ -14,7 +14,7 @@
 #include "host/shared/exit_status.h"
 #include "host/run/run_steps.h"
 #include "host/files_and_signals/stop_signals.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

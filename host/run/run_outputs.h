@@ -11,7 +11,7 @@
 #include "host/look/view_picture.h"
 #include "host/run/options.h"
 #include "host/files_and_signals/output_file.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 class RunOutputs {
  public:

@@ -9,7 +9,7 @@
 #include "host/shared/key_script.h"
 #include "host/shared/standard_streams.h"
 #include "host/files_and_signals/stop_signals.h"
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

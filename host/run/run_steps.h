@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/run/options.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 // Queues the --keys events on the emulated keyboard; false after one line on stderr when
 // there are more than it can hold.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 // CRC-32 (the polynomial of zlib, PNG and Ethernet); `crc` continues an earlier result.
 uint32_t Crc32(const uint8_t* bytes, size_t count, uint32_t crc = 0);

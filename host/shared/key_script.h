@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 constexpr uint64_t kTapHoldNs = 100000000;  // a tap holds the key for 0.1 s
 

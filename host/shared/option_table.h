@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 // What an option's value is, and so how both hosts read it.
 enum class OptionValue : uint8_t {

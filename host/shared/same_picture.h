@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 inline bool SamePicture(const Frame& a, const Frame& b) {
   return a.width == b.width && a.height == b.height && std::memcmp(a.dac, b.dac, sizeof a.dac) == 0 &&

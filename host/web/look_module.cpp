@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/look/monitor_look.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 // Where the page has the run stop and wait: at the first refresh numbered `number` or later
 // (Step, a cancelled seek), or on the refresh on show at emulated `time_ns` (the first whose

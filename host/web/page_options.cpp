@@ -8,7 +8,7 @@
 #include "host/shared/key_script.h"
 #include "host/shared/option_table.h"
 #include "host/shared/printable_text.h"
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "host/look/monitor_look.h"
-#include "pc/model/keyboard.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 struct PageOptions {
   std::vector<KeyEvent> key_events;  // keys=SCRIPT, as --keys

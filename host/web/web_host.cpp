@@ -23,7 +23,7 @@
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
 #include "host/web/web_moments.h"
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 // The page's side (page.js), reached through Module.webPage.
 EM_JS(void, WebDefineKey, (int index, const char* code), { Module.webPage.defineKey(index, UTF8ToString(code)); });

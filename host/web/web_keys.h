@@ -1,7 +1,7 @@
 // The browser's keys, as KeyboardEvent.code names them by position, on the emulated keyboard.
 #pragma once
 
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 struct DomKey {
   const char* code;  // KeyboardEvent.code

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/model/machine.h"
+#include "pc/model/emulated_pc.h"
 
 EM_JS(double, WebStopNumber, (), { return Module.webPage.stopNumber(); });
 EM_JS(double, WebStopNs, (), { return Module.webPage.stopNs(); });

@@ -7,8 +7,7 @@
 #include <cstdint>
 
 #include "host/web/moment_rules.h"
-#include "pc/model/keyboard.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 class PageMoments {
  public:

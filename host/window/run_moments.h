@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/run/options.h"
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 // What the window gave the machine at a refresh.
 struct HostInput {

@@ -6,7 +6,7 @@
 
 #include "host/capture/capture_folder.h"
 #include "host/look/monitor_look.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 // The suffixes of one screenshot: the indexed picture as the display holds it, and the
 // picture as a view of the given size shows it (the 4:3 picture in it) in RGB, in a look.

@@ -10,7 +10,7 @@
 
 #include "host/look/monitor_look.h"
 #include "host/look/row_threads.h"
-#include "pc/model/vga.h"
+#include "pc/model/emulated_pc.h"
 
 class WindowDisplay {
  public:

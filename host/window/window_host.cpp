@@ -33,7 +33,7 @@
 #include "host/window/present_schedule.h"
 #include "host/window/run_moments.h"
 #include "host/window/window_title.h"
-#include "pc/model/machine_time.h"
+#include "pc/model/emulated_pc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/window/window_hotkeys.h"
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 class WindowKeyboard {
  public:

@@ -3,7 +3,7 @@
 
 #include <SDL_scancode.h>
 
-#include "pc/model/keyboard.h"
+#include "pc/model/emulated_pc.h"
 
 // The emulated key in the same place as `scancode`, or Key::kNone for keys a PC/AT
 // keyboard does not have. Pause gives Key::kPause; the Ctrl+Pause break is the caller's.

@@ -12,33 +12,7 @@
 
 #include <cstdint>
 
-constexpr uint64_t kNsPer100Ms = 100000000;
-
-// The devices that schedule events of their own.
-enum class EventSource : uint8_t { kRefresh, kKeyboard, kTimeLimit, kCount };
-
-struct ClockState {
-  uint64_t now_ns = 0;
-  uint64_t next_event_ns = UINT64_MAX;  // the earliest of event_ns
-  uint64_t event_ns[static_cast<int>(EventSource::kCount)] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
-  // The cycles the CPU may still spend before the next device event is due (it is due once
-  // this goes below 0), counted down from an allowance: the cycles spent since now_ns and not
-  // yet turned into time are cycle_allowance - cycles_left.
-  int64_t cycles_left = INT64_MAX;
-  int64_t cycle_allowance = INT64_MAX;
-  // What the last conversion left of a nanosecond, in units of 1/cycles_per_100ms ns.
-  uint64_t cycle_remainder = 0;
-  // The machine: its CPU at full speed, its video bus, and the speed in percent of both.
-  uint32_t cycles_per_ms = 60000;
-  uint32_t full_speed_video_store_ps = 0;
-  uint32_t speed_percent = 100;
-  // Derived from the machine.
-  uint64_t cycles_per_100ms = 6000000;  // cycles_per_ms x speed_percent
-  uint64_t video_store_ps = 0;          // bus time of one byte stored to video memory
-  uint64_t video_remainder_ps = 0;      // what the last bus charge left of a nanosecond
-  uint32_t port_read_cycles = 58;       // DOSBox's IO delays, as cycles of the CPU
-  uint32_t port_write_cycles = 43;
-};
+#include "pc/model/far_memory.h"  // ClockState
 
 // Sets when a device's next event is due (UINT64_MAX: none).
 void ClockSchedule(ClockState& clock, EventSource source, uint64_t time_ns);

@@ -27,7 +27,7 @@ void CheckBreak() {
 
 void ConstantAddress(const void* data, uint16_t bytes, uint16_t& segment, uint16_t& offset) {
   offset = 0;
-  if (!DosPlaceConstant(g_machine.dos, g_machine.memory, data, bytes, segment)) {
+  if (!DosPlaceConstant(g_machine.dos, g_core.memory, data, bytes, segment)) {
     RunError(kHeapOverflow, Text("ConstantAddress"));
   }
 }

@@ -35,14 +35,14 @@ void StoreDwordsAtBusPace(uint32_t dwords, StoreRun store) {
   uint32_t done = 0;
   while (done < dwords) {
     Settle();
-    VgaBeforeVideoStore(g_machine.vga, g_machine.memory, g_machine.clock.now_ns);
+    VgaBeforeVideoStore(g_machine.vga, g_core.memory, g_core.clock.now_ns);
     uint64_t horizon = VgaNextLineNs(g_machine.vga);
-    if (g_machine.clock.next_event_ns < horizon) horizon = g_machine.clock.next_event_ns;
+    if (g_core.clock.next_event_ns < horizon) horizon = g_core.clock.next_event_ns;
     uint64_t run = StepsDoneBy(horizon, kCyclesPerStringDword, 4);
     if (run == 0) {
       // The next dword ends after the beam's next line begins: that line shows memory without it.
-      VgaCatchUpTo(g_machine.vga, g_machine.memory, horizon);
-      VgaBeforeVideoStore(g_machine.vga, g_machine.memory, g_machine.clock.now_ns);
+      VgaCatchUpTo(g_machine.vga, g_core.memory, horizon);
+      VgaBeforeVideoStore(g_machine.vga, g_core.memory, g_core.clock.now_ns);
       run = 1;
     }
     if (run > dwords - done) run = dwords - done;
@@ -60,12 +60,12 @@ void StoreUpperByte(uint32_t address, uint8_t value, uint32_t cycles) {
   if (IsRom(address)) return;
   if (IsVideo(address)) {
     Settle();
-    VgaBeforeVideoStore(g_machine.vga, g_machine.memory, g_machine.clock.now_ns);
-    g_machine.memory[address] = value;
+    VgaBeforeVideoStore(g_machine.vga, g_core.memory, g_core.clock.now_ns);
+    g_core.memory[address] = value;
     Charge(VideoBusBytes{1});
     return;
   }
-  g_machine.memory[address] = value;
+  g_core.memory[address] = value;
 }
 
 void FillDwords(uint16_t segment, uint16_t offset, uint32_t value, uint16_t count, CallCost cost) {
@@ -76,7 +76,7 @@ void FillDwords(uint16_t segment, uint16_t offset, uint32_t value, uint16_t coun
   for (int i = 0; i < 4; ++i) pattern[i] = static_cast<uint8_t>(value >> (8 * i));
   const bool inside_segment = offset + bytes <= 0x10000;
   const auto fill = [&](uint32_t first_dword, uint32_t dwords) {
-    uint8_t* target = &g_machine.memory[address + first_dword * 4];
+    uint8_t* target = &g_core.memory[address + first_dword * 4];
     if (pattern[0] == pattern[1] && pattern[0] == pattern[2] && pattern[0] == pattern[3]) {
       std::memset(target, pattern[0], dwords * 4);
     } else {
@@ -108,7 +108,7 @@ void CopyDwords(uint16_t source_segment, uint16_t source_offset, uint16_t destin
   const bool inside_segments = source_offset + bytes <= 0x10000 && destination_offset + bytes <= 0x10000;
   const bool overlap = source < destination + bytes && destination < source + bytes;
   const auto copy = [&](uint32_t first_dword, uint32_t dwords) {
-    std::memcpy(&g_machine.memory[destination + first_dword * 4], &g_machine.memory[source + first_dword * 4], dwords * 4);
+    std::memcpy(&g_core.memory[destination + first_dword * 4], &g_core.memory[source + first_dword * 4], dwords * 4);
   };
   if (inside_segments && !overlap && IsPlainRam(destination, bytes)) {
     copy(0, count);

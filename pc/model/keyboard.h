@@ -10,41 +10,9 @@
 
 #include <cstdint>
 
-enum class Key : uint8_t {
-  kNone,
-  // Main block.
-  kEscape, k1, k2, k3, k4, k5, k6, k7, k8, k9, k0, kMinus, kEquals, kBackspace,
-  kTab, kQ, kW, kE, kR, kT, kY, kU, kI, kO, kP, kLeftBracket, kRightBracket, kEnter,
-  kLeftCtrl, kA, kS, kD, kF, kG, kH, kJ, kK, kL, kSemicolon, kApostrophe, kGrave,
-  kLeftShift, kBackslash, kZ, kX, kC, kV, kB, kN, kM, kComma, kPeriod, kSlash, kRightShift,
-  kLeftAlt, kSpace, kCapsLock,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kNumLock, kScrollLock,
-  // Keypad.
-  kKeypad7, kKeypad8, kKeypad9, kKeypadMinus, kKeypad4, kKeypad5, kKeypad6, kKeypadPlus,
-  kKeypad1, kKeypad2, kKeypad3, kKeypad0, kKeypadPeriod, kKeypadMultiply, kKeypadDivide,
-  kKeypadEnter,
-  // Extended (E0) keys.
-  kRightCtrl, kRightAlt, kInsert, kDelete, kHome, kEnd, kPageUp, kPageDown,
-  kUp, kDown, kLeft, kRight, kPrintScreen, kLeftGui, kRightGui, kMenu,
-  // Keys with their own byte sequences.
-  kPause,      // E1 1D 45 E1 9D C5 on press, nothing on release
-  kCtrlBreak,  // E0 46 E0 C6 (Ctrl+Pause) on press, nothing on release
-  kCount
-};
-
-// The key named in a key script ("esc", "a", "f1", "ctrl-break", ...), or kNone.
-Key KeyFromName(const char* name);
-const char* KeyName(Key key);
-
-struct KeyEvent {
-  uint64_t time_ns;
-  Key key;
-  bool pressed;
-};
+#include "pc/model/emulated_pc.h"  // Key, KeyEvent, ScheduleKeyEvent
 
 constexpr int kKeyboardBufferSlots = 16;  // holds 15 keys: one slot always stays free
-constexpr int kMaxPendingKeyEvents = 4096;
 constexpr uint64_t kTypematicDelayNs = 500000000;
 constexpr uint64_t kTypematicPeriodNs = 91743119;  // 10.9 repeats a second
 

@@ -41,12 +41,22 @@ MachineConfig ChooseMachine(const char* preset_name, uint32_t cycles_per_ms, con
   return config;
 }
 
+void ResetDevices(Machine& machine) {
+  machine.vga = VgaState{};
+  machine.keyboard = KeyboardState{};
+  machine.video_bios = VideoBiosState{};
+  machine.dos = DosState{};
+  machine.host = nullptr;
+  machine.time_limit_ns = UINT64_MAX;
+}
+
 void PowerOn(const MachineConfig& config, MachineHost* host) {
   // Every device as it comes up; the host and the time limit come in with the program's
   // start: the power-on and the prompt are over before the program's time begins, whatever
   // they cost.
   Machine& machine = g_machine;
-  machine = Machine{};
+  machine.clock = ClockState{};
+  ResetDevices(machine);
   SetMachineSpeed(config.cycles_per_ms, VideoBusOf(config.video_bus).store_ps, config.speed_percent);
   ResetMemory(machine.memory, config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes,
               kBuiltInRomFont8x8.bytes);
@@ -67,21 +77,23 @@ void PowerOn(const MachineConfig& config, MachineHost* host) {
 
 RunResult RunProgram(void (*program_main)()) {
   try {
-    DosStartProgram(g_machine.dos, g_machine.video_bios, g_machine.memory);
+    DosStartProgram(g_machine.dos, g_machine.video_bios, g_core.memory);
     program_main();
     ExitProgram(0);  // a program that returns from its main sequence ends with code 0
   } catch (const DosProgramExit& exit) {
-    const uint64_t exit_ns = g_machine.clock.now_ns;
+    const uint64_t exit_ns = g_core.clock.now_ns;
     ShowScreenAfterExit();
     return {RunEnd::kExited, exit.code, exit_ns};
   } catch (const ProgramStopped& stop) {
-    return {stop.end, stop.status, g_machine.clock.now_ns};
+    return {stop.end, stop.status, g_core.clock.now_ns};
   }
 }
 
 void StopMachine(int status) { throw ProgramStopped{RunEnd::kStopped, status}; }
 
-uint64_t MachineTimeNs() { return g_machine.clock.now_ns; }
+uint64_t MachineTimeNs() { return g_core.clock.now_ns; }
+
+uint64_t ExactMachineTimeNs() { return NowNs(); }
 
 uint64_t NextRefreshTimeNs() { return g_machine.vga.next_refresh_ns; }
 
@@ -91,7 +103,7 @@ const VgaTiming& CurrentTiming() { return CurrentTiming(g_machine.vga); }
 
 uint64_t FramePeriodNs() { return FramePeriodNs(g_machine.vga); }
 
-void VgaRenderPicture(Frame& frame) { VgaRenderPicture(g_machine.vga, g_machine.memory, g_machine.clock.now_ns, frame); }
+void VgaRenderPicture(Frame& frame) { VgaRenderPicture(g_machine.vga, g_core.memory, g_core.clock.now_ns, frame); }
 
 uint64_t KeyboardNextEventNs() { return KeyboardNextEventNs(g_machine.keyboard); }
 

@@ -1,4 +1,5 @@
-// The one emulated PC, which the platform calls act on.
+// The one emulated PC, which the platform calls act on: its core and its devices.
 #include "pc/model/machine.h"
 
-Machine g_machine;
+MachineCore g_core;
+Machine g_machine{g_core};

@@ -1,5 +1,5 @@
 // Looking up the named machines and video buses.
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 
 #include <cstring>
 

@@ -78,12 +78,12 @@ uint64_t StepsDoneBy(uint64_t time_ns, uint32_t cycles, uint32_t video_bytes) {
 
 void SetMachineSpeed(uint32_t cycles_per_ms, uint32_t video_store_ps, uint32_t percent) {
   Settle();
-  ClockSetSpeed(g_machine.clock, cycles_per_ms, video_store_ps, percent);
+  ClockSetSpeed(g_core.clock, cycles_per_ms, video_store_ps, percent);
 }
 
 void SetMachineSpeedPercent(uint32_t percent) {
   Settle();
-  ClockSetSpeedPercent(g_machine.clock, percent);
+  ClockSetSpeedPercent(g_core.clock, percent);
 }
 
-bool ScheduleKeyEvent(const KeyEvent& event) { return ScheduleKeyEvent(g_machine.keyboard, g_machine.clock, event); }
+bool ScheduleKeyEvent(const KeyEvent& event) { return ScheduleKeyEvent(g_machine.keyboard, g_core.clock, event); }

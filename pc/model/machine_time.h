@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/model/clock.h"
-#include "pc/model/cost_table.h"
+#include "pc/model/far_memory.h"  // Settle, Charge(CallCost)
 #include "pc/model/machine.h"
 
 // Ends the run from an event (the time limit) or from the host; RunProgram catches it.
@@ -18,17 +18,9 @@ struct ProgramStopped {
 // Each verb acts on a machine given by reference; the forms without one act on the one
 // machine (g_machine), for the platform calls and the hosts.
 
-// Afterwards now_ns is the exact time (but for a fraction of a nanosecond).
+// Afterwards now_ns is the exact time (but for a fraction of a nanosecond). Settle() of the
+// one machine is the platform's, beside Charge (pc/model/far_memory.h).
 __attribute__((cold)) void Settle(Machine& machine);
-__attribute__((cold)) void Settle();
-
-// The CPU's work: the hot path of every platform call. Events that fall due in it run at
-// once, or, for work in conventional memory that soon touches a device, at that access
-// (the next Charge that runs them, Settle or NowNs), at their own times.
-__attribute__((always_inline)) inline void Charge(CallCost cost) {
-  g_machine.clock.cycles_left -= static_cast<int64_t>(cost.cycles);
-  if (cost.due_events == DueEvents::kAtTheCall && __builtin_expect(g_machine.clock.cycles_left < 0, 0)) Settle();
-}
 
 // The bus time of bytes stored to video memory.
 struct VideoBusBytes {
@@ -40,7 +32,7 @@ void Charge(VideoBusBytes bytes);
 // The exact time now, the pending cycles included.
 inline uint64_t NowNs() {
   Settle();
-  return g_machine.clock.now_ns;
+  return g_core.clock.now_ns;
 }
 
 // Runs every device event up to `target_ns`, then sets the clock there.
@@ -53,9 +45,6 @@ void IdleUntilNextEvent();
 
 // The machine's speed (pc/model/clock.h) from now on.
 void SetMachineSpeed(uint32_t cycles_per_ms, uint32_t video_store_ps, uint32_t percent);
-// Changes the speed alone; costs shrink as the speed grows.
-void SetMachineSpeedPercent(uint32_t percent);
-
 // How many steps of `cycles` CPU cycles and `video_bytes` bytes of bus time each, started now,
 // are over by `time_ns`.
 uint64_t StepsDoneBy(Machine& machine, uint64_t time_ns, uint32_t cycles, uint32_t video_bytes);

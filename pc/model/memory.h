@@ -9,18 +9,14 @@
 
 #include <cstdint>
 
-constexpr uint32_t kMemorySize = 0x110000;
-constexpr uint32_t kVideoMemoryStart = 0xA0000;
+#include "pc/model/far_memory.h"  // kMemorySize, kVideoMemoryStart, LinearAddress
+
 constexpr uint32_t kGraphicsMemoryStart = 0xA0000;
 constexpr uint32_t kTextMemoryStart = 0xB8000;
 constexpr uint32_t kVideoMemoryEnd = 0xC0000;  // exclusive
 constexpr uint32_t kRomStart = 0xC0000;
 constexpr uint32_t kRomEnd = 0xC8000;  // exclusive
 constexpr uint16_t kVideoBiosSegment = 0xC000;
-
-constexpr uint32_t LinearAddress(uint16_t segment, uint16_t offset) {
-  return (static_cast<uint32_t>(segment) << 4) + offset;
-}
 
 // Clears the machine's memory (kMemorySize bytes) and loads the video BIOS ROM (signature, the
 // 8x8 and the 8x16 font).

@@ -22,25 +22,9 @@
 
 #include <cstdint>
 
+#include "pc/model/emulated_pc.h"  // DacEntry, Frame
+
 enum class VideoMode : uint8_t { kText80x25 = 0x03, kGraphics320x200 = 0x13 };
-
-struct DacEntry {
-  uint8_t red, green, blue;
-};
-
-constexpr int kFrameMaxWidth = 720;
-constexpr int kFrameMaxHeight = 400;
-
-// What the display showed at one refresh: pixels as DAC indexes, and the DAC.
-struct Frame {
-  uint64_t number = 0;  // refreshes since power-on, from 0
-  uint64_t time_ns = 0;
-  uint8_t mode = 0x03;
-  uint16_t width = 0;
-  uint16_t height = 0;
-  uint8_t pixels[kFrameMaxWidth * kFrameMaxHeight] = {};
-  uint8_t dac[768] = {};  // 6-bit red, green, blue of the 256 entries
-};
 
 struct VgaTiming {
   uint32_t dot_clock_khz;

@@ -38,7 +38,7 @@ class BumpRendererTest : public testing::Test {
     return host;
   }
 
-  static uint8_t* Bytes(Surface surface) { return &g_machine.memory[LinearAddress(surface, 0)]; }
+  static uint8_t* Bytes(Surface surface) { return &g_core.memory[LinearAddress(surface, 0)]; }
   static uint8_t& Height(int x, int y) { return Bytes(HeightMap)[y * 320 + x]; }
   static uint8_t Pixel(int x, int y) { return Bytes(FrameBuffer)[y * 320 + x]; }
 

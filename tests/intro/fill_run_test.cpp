@@ -33,14 +33,14 @@ class FillRunTest : public testing::TestWithParam<FillCase> {};
 TEST_P(FillRunTest, FillsExactlyItsRun) {
   const FillCase& test = GetParam();
   PowerOnForTest();
-  std::memset(&g_machine.memory[kGuardFirst], kGuard, kGuardEnd - kGuardFirst);
+  std::memset(&g_core.memory[kGuardFirst], kGuard, kGuardEnd - kGuardFirst);
 
   FillRun(test.start, test.count, kSurface, test.value);
 
   const uint32_t base = LinearAddress(kSurface, 0);
   for (uint32_t address = kGuardFirst; address < kGuardEnd; ++address) {
     const bool filled = address >= base + test.first_filled && address < base + test.end_filled;
-    ASSERT_EQ(g_machine.memory[address], filled ? test.value : kGuard)
+    ASSERT_EQ(g_core.memory[address], filled ? test.value : kGuard)
         << "linear " << std::hex << address << " (offset " << std::dec << static_cast<int64_t>(address - base) << ")";
   }
 }

@@ -183,20 +183,20 @@ TEST_F(DacAccessTest, WholeTableOperationsLeaveEntry255Alone) {
 // Each entry costs one SetColor or GetColor, with its own index write: 255 times what one
 // entry costs, on a machine where every cost is a whole number of nanoseconds.
 TEST_F(DacAccessTest, WholeTableOperationsAddressEveryEntry) {
-  uint64_t start_ns = g_machine.clock.now_ns;
+  uint64_t start_ns = g_core.clock.now_ns;
   SetColor(7, 1, 2, 3);
-  const uint64_t set_ns = g_machine.clock.now_ns - start_ns;
-  start_ns = g_machine.clock.now_ns;
+  const uint64_t set_ns = g_core.clock.now_ns - start_ns;
+  start_ns = g_core.clock.now_ns;
   uint8_t red, green, blue;
   GetColor(7, red, green, blue);
-  const uint64_t get_ns = g_machine.clock.now_ns - start_ns;
+  const uint64_t get_ns = g_core.clock.now_ns - start_ns;
   for (const TableOperation& operation : kTableOperations) {
     if (operation.run == FadeToBlack || operation.run == FadeToSaved) continue;  // paced by retrace
     SCOPED_TRACE(operation.name);
     SetUp();
-    start_ns = g_machine.clock.now_ns;
+    start_ns = g_core.clock.now_ns;
     operation.run();
-    EXPECT_EQ(g_machine.clock.now_ns - start_ns, 255 * (operation.run == SavePalette ? get_ns : set_ns));
+    EXPECT_EQ(g_core.clock.now_ns - start_ns, 255 * (operation.run == SavePalette ? get_ns : set_ns));
   }
 }
 

@@ -55,9 +55,9 @@ void DacSamplingHost::OnRefresh(const Frame& frame) {
 FadeRecord RecordFade(DacSamplingHost& host, void (*fade)()) {
   FadeRecord record;
   host.samples.clear();
-  record.called_ns = g_machine.clock.now_ns;
+  record.called_ns = g_core.clock.now_ns;
   fade();
-  record.returned_ns = g_machine.clock.now_ns;
+  record.returned_ns = g_core.clock.now_ns;
   record.retrace_starts = DisplaySchedule::Current().RetraceStartsIn(record.called_ns, record.returned_ns);
   const std::vector<uint64_t>& starts = record.retrace_starts;
   for (size_t k = 0; k + 1 < starts.size(); ++k) {

@@ -64,7 +64,7 @@ TEST_P(WaitRetraceTest, ReturnsAtTheStartOfTheRightRetrace) {
   const WaitCase& test = GetParam();
   const DisplaySchedule schedule = DisplaySchedule::Current();
   const uint64_t call_ns = CallTime(schedule, test.point);
-  ASSERT_GE(call_ns, g_machine.clock.now_ns);
+  ASSERT_GE(call_ns, g_core.clock.now_ns);
   AdvanceClockTo(call_ns);
 
   WaitRetrace();

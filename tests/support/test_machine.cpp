@@ -25,8 +25,8 @@ MachineConfig NanosecondMachine() {
 }
 
 uint64_t PortReadNs(CallCost cost) {
-  const uint64_t cycles = cost.cycles + g_machine.clock.port_read_cycles;
-  return cycles * kNsPer100Ms / g_machine.clock.cycles_per_100ms;
+  const uint64_t cycles = cost.cycles + g_core.clock.port_read_cycles;
+  return cycles * kNsPer100Ms / g_core.clock.cycles_per_100ms;
 }
 
 uint64_t PortReadNs() { return PortReadNs(DefaultCallCost(PlatformCall::kIn)); }

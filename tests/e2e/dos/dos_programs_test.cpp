@@ -11,7 +11,7 @@
 
 #include "host/capture/capture.h"
 #include "host/capture/png_file.h"
-#include "tests/e2e/dos/dosbox_session.h"
+#include "harness/dosbox/dosbox_session.h"
 #include "tests/e2e/dos/emulated_intro.h"
 #include "harness/credit_line.h"
 #include "tests/support/run_process.h"

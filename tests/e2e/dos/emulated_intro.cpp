@@ -32,7 +32,7 @@ class FrameSampler : public MachineHost {
 
   void OnRefresh(const Frame& frame) override {
     if (frame.mode != 0x13) return;
-    if (std::memcmp(frame.pixels, &g_machine.memory[kGraphicsMemoryStart], kPixels) != 0) return;  // torn
+    if (std::memcmp(frame.pixels, &g_core.memory[kGraphicsMemoryStart], kPixels) != 0) return;  // torn
     if (!frames_.empty() && std::memcmp(frames_.back().pixels.data(), frame.pixels, kPixels) == 0) return;
     // A pass begins where the palette turns to the other scene's.
     int pass = 0, frame_count = 0;

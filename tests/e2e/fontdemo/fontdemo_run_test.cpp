@@ -223,7 +223,7 @@ TEST(FontDemoEndTest, TheKeyBringsBackAClearedTextScreenAndExitCodeZero) {
   int uncleared = 0;
   for (uint32_t cell = 0; cell < 80 * 25; ++cell) {
     const uint32_t address = kTextMemoryStart + cell * 2;
-    if (g_machine.memory[address] != ' ' || g_machine.memory[address + 1] != 0x07) ++uncleared;
+    if (g_core.memory[address] != ' ' || g_core.memory[address + 1] != 0x07) ++uncleared;
   }
   EXPECT_EQ(uncleared, 0);
 

@@ -10,7 +10,7 @@
 
 #include "host/shared/exit_status.h"
 #include "host/run/options.h"
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 #include "tests/support/run_process.h"
 #include "harness/test_files.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 #include "tests/support/run_process.h"
 #include "harness/test_files.h"
 

@@ -17,7 +17,7 @@
 #include "host/web/web_keyboard.h"
 #include "host/web/web_keys.h"
 #include "host/window/window_keys.h"
-#include "pc/model/machine_presets.h"
+#include "pc/model/emulated_pc.h"
 #include "pc/model/machine_time.h"
 
 namespace {
@@ -89,7 +89,7 @@ using Lines = std::vector<std::string>;
 class WebKeyboardTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_machine.clock = ClockState{};
+    g_core.clock = ClockState{};
     g_machine.keyboard = KeyboardState{};
   }
   void Key(PageEventKind kind, const char* code, uint64_t time_ms, int flags = 0) {
@@ -177,7 +177,7 @@ TEST_F(WebKeyboardTest, LiveKeysWrittenAsAKeyScriptScheduleTheSameEvents) {
   std::vector<KeyEvent> live;
   keyboard_.OnScheduled([](const KeyEvent& event, void* events) { static_cast<std::vector<KeyEvent>*>(events)->push_back(event); },
                         &live);
-  g_machine.clock.now_ns = 1000000007;
+  g_core.clock.now_ns = 1000000007;
   keyboard_.OnEvent({PageEventKind::kKeyDown, 0, DomKeyIndex("Space")}, 1000000007);
   keyboard_.OnEvent({PageEventKind::kKeyUp, 0, DomKeyIndex("Space")}, 1000000007);  // held as a tap
   Key(PageEventKind::kKeyDown, "ControlLeft", 1020, kPageEventCtrl);

@@ -36,7 +36,7 @@ using Lines = std::vector<std::string>;
 class WindowKeyboardTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_machine.clock = ClockState{};
+    g_core.clock = ClockState{};
     g_machine.keyboard = KeyboardState{};
   }
   WindowKeyboard keyboard_;

@@ -100,7 +100,8 @@ TEST_F(DeviceStateTest, TheDosHeapTakesTheLowestGapThatFitsInTheStateItIsGiven) 
 TEST_F(DeviceStateTest, TheVideoBiosWritesTheMachineItIsGivenAndSpendsThatMachinesTime) {
   const uint64_t machine_now_ns = g_machine.clock.now_ns;
   const uint8_t machine_cell = g_machine.memory[kTextMemoryStart];
-  auto other = std::make_unique<Machine>();
+  auto other_core = std::make_unique<MachineCore>();
+  auto other = std::make_unique<Machine>(*other_core);
   ResetMemory(other->memory, kBuiltInRomFont.bytes, kBuiltInRomFont8x8.bytes);
   other->video_bios.rom_font = &other->memory[LinearAddress(kVideoBiosSegment, kRomFont8x16Offset)];
   ClockSetSpeed(other->clock, 1000000, 500000, 100);  // half a microsecond a byte

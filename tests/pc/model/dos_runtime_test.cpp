@@ -111,7 +111,7 @@ void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
 // Busy for 100 ms (the break comes at 50 ms), then a console call.
 void BusyLoop() {
-  while (g_machine.clock.now_ns < 100 * kMs) (void)In(0x3DA);
+  while (g_core.clock.now_ns < 100 * kMs) (void)In(0x3DA);
   g_reached_end = true;
 }
 
@@ -306,7 +306,7 @@ TEST_F(DosRuntimeTest, ReadKeyWaitsForTheKeyAndReturnsAtItsTime) {
   static uint8_t key;
   const RunResult result = RunProgram([] {
     key = ReadKey();
-    g_time_after_ns = g_machine.clock.now_ns;
+    g_time_after_ns = g_core.clock.now_ns;
   });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(key, 'x');

@@ -54,7 +54,7 @@ class InputStatusTest : public testing::TestWithParam<ModeTiming> {
   static uint8_t StatusAt(uint64_t time_ns) {
     AdvanceClockTo(time_ns - PortReadNs());
     const uint8_t status = In(kInputStatus1);
-    EXPECT_EQ(g_machine.clock.now_ns, time_ns);
+    EXPECT_EQ(g_core.clock.now_ns, time_ns);
     return status;
   }
 
@@ -104,10 +104,10 @@ TEST_P(InputStatusTest, TightPollingLoopSeesEachRetraceOncePerFrame) {
   std::vector<uint64_t> rises;
   std::vector<int> samples_high;
   bool was_high = false;
-  while (g_machine.clock.now_ns < end_ns) {
+  while (g_core.clock.now_ns < end_ns) {
     const bool high = (In(kInputStatus1) & kRetraceBit) != 0;
     if (high && !was_high) {
-      rises.push_back(g_machine.clock.now_ns);
+      rises.push_back(g_core.clock.now_ns);
       samples_high.push_back(0);
     }
     if (high) ++samples_high.back();
@@ -176,13 +176,13 @@ TEST(PortAccessTest, EveryPortAccessWaitsForTheIsaBus) {
     PowerOnForTest(config);
     for (const PortCostCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(machine.cycles_per_ms));
-      const uint64_t before = g_machine.clock.now_ns;
+      const uint64_t before = g_core.clock.now_ns;
       if (c.write) {
         Out(c.port, 0);
       } else {
         (void)In(c.port);
       }
-      EXPECT_EQ(g_machine.clock.now_ns - before, c.write ? machine.write_ns : machine.read_ns);
+      EXPECT_EQ(g_core.clock.now_ns - before, c.write ? machine.write_ns : machine.read_ns);
     }
   }
 }

@@ -29,9 +29,9 @@ struct KeyArrival {
 // Empties the BIOS buffer every millisecond up to `end_ns`, noting when each key arrived.
 std::vector<KeyArrival> TakeKeysUntil(uint64_t end_ns) {
   std::vector<KeyArrival> arrivals;
-  while (g_machine.clock.now_ns < end_ns) {
-    AdvanceClockTo(g_machine.clock.now_ns + kMs);
-    while (BiosKeyAvailable()) arrivals.push_back({g_machine.clock.now_ns, BiosTakeKey()});
+  while (g_core.clock.now_ns < end_ns) {
+    AdvanceClockTo(g_core.clock.now_ns + kMs);
+    while (BiosKeyAvailable()) arrivals.push_back({g_core.clock.now_ns, BiosTakeKey()});
   }
   return arrivals;
 }

@@ -22,7 +22,7 @@ TEST_P(PowerOnTest, ShowsThePromptWithTheCommandAndPutsTheCursorOnTheNextRow) {
   MachineConfig config;
   config.command = GetParam();
   PowerOnForTest(config);
-  EXPECT_EQ(g_machine.clock.now_ns, 0u) << "the prompt was there before the program's time began";
+  EXPECT_EQ(g_core.clock.now_ns, 0u) << "the prompt was there before the program's time began";
   EXPECT_EQ(g_machine.vga.mode, VideoMode::kText80x25);
   EXPECT_EQ(TextRow(0), std::string("C:\\>") + GetParam());
   for (int column = 0; column < 80; ++column) EXPECT_EQ(TextAttribute(0, column), 0x07) << "column " << column;
@@ -64,14 +64,14 @@ TEST(PowerOnResetTest, PowerOnStartsEveryDeviceAfresh) {
   BiosSetVideoMode(0x13);
   Out(0x3C8, 0);
   Out(0x3C9, 63);
-  ScheduleKeyEvent({g_machine.clock.now_ns + 1000, Key::kA, true});
-  for (int i = 0; i < 20; ++i) ScheduleKeyEvent({g_machine.clock.now_ns + 2000 + 1000 * i, Key::kB, i % 2 == 0});
-  ScheduleKeyEvent({g_machine.clock.now_ns + 900000000, Key::kC, true});  // still waiting at the power-off
-  AdvanceClockTo(g_machine.clock.now_ns + 50000000);
+  ScheduleKeyEvent({g_core.clock.now_ns + 1000, Key::kA, true});
+  for (int i = 0; i < 20; ++i) ScheduleKeyEvent({g_core.clock.now_ns + 2000 + 1000 * i, Key::kB, i % 2 == 0});
+  ScheduleKeyEvent({g_core.clock.now_ns + 900000000, Key::kC, true});  // still waiting at the power-off
+  AdvanceClockTo(g_core.clock.now_ns + 50000000);
   ASSERT_TRUE(BiosKeyAvailable());
 
   RecordingHost& host = PowerOnForTest();
-  EXPECT_EQ(g_machine.clock.now_ns, 0u);
+  EXPECT_EQ(g_core.clock.now_ns, 0u);
   EXPECT_EQ(g_machine.vga.mode, VideoMode::kText80x25);
   EXPECT_EQ(g_machine.vga.dac[0].red, 0);
   EXPECT_FALSE(BiosKeyAvailable());

@@ -1,5 +1,5 @@
 // DOSBox sessions for the tests of the real MS-DOS executables.
-#include "tests/e2e/dos/dosbox_session.h"
+#include "harness/dosbox/dosbox_session.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 
 #include "harness/dosbox/dosbox_config.h"
 #include "host/files_and_signals/program_path.h"
-#include "tests/support/run_process.h"
+#include "harness/run_process.h"
 #include "harness/test_files.h"
 #include "harness/x_server/virtual_x_server.h"
 

@@ -1,5 +1,5 @@
 // Driving DOSBox through its key map, screenshots and video capture; decoding the capture.
-#include "tests/e2e/dos/dosbox_speed_run.h"
+#include "cycle_table/dosbox_speed_run.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,8 +17,8 @@
 
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/program_path.h"
-#include "tests/e2e/dos/dosbox_session.h"
-#include "tests/support/run_process.h"
+#include "harness/dosbox/dosbox_session.h"
+#include "harness/run_process.h"
 
 extern char** environ;
 
