@@ -421,6 +421,11 @@ std::vector<OptionRow> OptionTable() {
       Value("--present-log", "FILE", Name(&O::present_log_path),
             "Window: write one line per presentation: wall-clock ns since the window opened and the number of "
             "the refresh shown (as in --trace)"),
+      Flag("--play", &O::play,
+           "Play as play.sh does: in a window when there is a display; else headless, with each of these not "
+           "given: --record PROGRAM.gif in the current folder, --until 60 and --keys 3:tap:space (fontdemo), or "
+           "for the intro --keys and --until that record its first cycle (Esc at the second title pass, found "
+           "by a silent run first; 60 s when that takes over 600 s)"),
   };
 }
 
@@ -470,6 +475,13 @@ std::string StartAtProblem(const HostOptions& options) {
 }
 
 }  // namespace
+
+bool IsWindowOnlyOption(const std::string& name) {
+  for (const OptionRow& row : OptionTable()) {
+    if (row.name == name) return row.help.rfind("Window:", 0) == 0;
+  }
+  return false;
+}
 
 MachineConfig MachineConfigFromOptions(const HostOptions& options) {
   MachineConfig config =
@@ -580,6 +592,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     return result;
   }
 
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (parsed[i]->count() > 0) options.given.push_back(rows[i].name);
+  }
   std::string error;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!GivenAtMostOnce(rows[i], *parsed[i], error)) return fail(error);
