@@ -89,7 +89,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& host
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   HostOptions options;
   const CommandLineResult parsed = ParseCommandLine(argc, argv, program, options);
-  // --help and --version print as always; --play first decides which runs to make.
-  if (options.play && parsed.output.empty()) return PlayAsPlaySh(arguments, options, program, hosts);
+  // --help and --version print as always; --play first decides which runs to make (a check
+  // only checks the words given).
+  if (options.play && parsed.output.empty() && !OptionsCheckOnly()) return PlayAsPlaySh(arguments, options, program, hosts);
   return RunArguments(arguments, program, hosts, false);
 }
