@@ -19,8 +19,8 @@
 namespace {
 
 // VKR_CHECK_OPTIONS=1: the command line, its files and the ROM font checked as a run checks
-// them, with the same messages, then status 0 without running (play.sh asks this before it
-// says anything of its own).
+// them, with the same messages, then status 0 without running (--play checks so in-process
+// before it says anything of its own).
 bool OptionsCheckOnly() {
   const char* value = std::getenv("VKR_CHECK_OPTIONS");
   return value != nullptr && std::strcmp(value, "1") == 0;
