@@ -141,6 +141,16 @@ TEST_F(PlayShTest, AnIntroThatEndsEarlyIsNoLongCycle) {
   EXPECT_NE(play.out.find("Runtime error 203"), std::string::npos) << play.out;
 }
 
+// A machine too slow for the title to come back within 600 emulated seconds: said, and the
+// user's own time limit still holds.
+TEST_F(PlayShTest, AFirstCycleOver600SecondsIsSaid) {
+  const ProcessResult play = Play({"--cycles", "100", "--until", "1", "--gif-scale", "1"});
+  EXPECT_EQ(play.exit_status, 124) << play.err;
+  EXPECT_EQ(play.out,
+            "intro: its first cycle takes more than 600 emulated seconds here; recording 60 s\n"
+            "intro: no display here; running it headless\n");
+}
+
 // Good options still run, headless, into intro.gif.
 TEST_F(PlayShTest, GoodOptionsRunHeadlessIntoTheGif) {
   const ProcessResult play = Play({"--until", "0.5"});
