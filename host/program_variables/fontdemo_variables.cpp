@@ -3,7 +3,13 @@
 #include "draw/draw.h"
 #include "host/program_variables/program_variables.h"
 
+const std::vector<ProgramVariable>& FontDemoVariables() {
+  static const std::vector<ProgramVariable> variables{PROGRAM_VARIABLE(FontSegment), PROGRAM_VARIABLE(FontOffset)};
+  return variables;
+}
+
 void ResetFontDemoVariables() {
-  FontSegment = 0;
-  FontOffset = 0;
+  for (const ProgramVariable& variable : FontDemoVariables()) {
+    if (variable.reset != nullptr) variable.reset();
+  }
 }

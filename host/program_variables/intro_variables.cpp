@@ -1,6 +1,4 @@
 // The intro's module variables and those of the modules it links, listed once.
-#include <cstring>
-
 #include "draw/draw.h"
 #include "host/program_variables/program_variables.h"
 #include "intro/bump_renderer.h"
@@ -8,20 +6,19 @@
 #include "intro/scenes.h"
 #include "palette/palette.h"
 
+const std::vector<ProgramVariable>& IntroVariables() {
+  static const std::vector<ProgramVariable> variables{
+      PROGRAM_VARIABLE(FontSegment), PROGRAM_VARIABLE(FontOffset), PROGRAM_VARIABLE(SavedPalette),
+      PROGRAM_VARIABLE(HeightMap), PROGRAM_VARIABLE(FrameBuffer), PROGRAM_VARIABLE(FadeInFlag),
+      PROGRAM_VARIABLE(LightPathX), PROGRAM_VARIABLE(LightPathY), PROGRAM_VARIABLE(LightX), PROGRAM_VARIABLE(LightY),
+      PROGRAM_VARIABLE(PathIndex), PROGRAM_VARIABLE(FrameCounter), PROGRAM_VARIABLE(RandomSeed),
+      // The per-entry fade scratch (palette index and components) is written before every read.
+      PROGRAM_SCRATCH(PaletteIndex), PROGRAM_SCRATCH(Red), PROGRAM_SCRATCH(Green), PROGRAM_SCRATCH(Blue)};
+  return variables;
+}
+
 void ResetIntroVariables() {
-  FontSegment = 0;
-  FontOffset = 0;
-  std::memset(SavedPalette, 0, sizeof SavedPalette);
-  HeightMap = 0;
-  FrameBuffer = 0;
-  FadeInFlag = 0;
-  std::memset(LightPathX, 0, sizeof LightPathX);
-  std::memset(LightPathY, 0, sizeof LightPathY);
-  LightX = 0;
-  LightY = 0;
-  PathIndex = 0;
-  FrameCounter = 0;
-  RandomSeed = 0;
-  // The intro's per-entry fade scratch (palette index and components) is written before
-  // every read, so it needs no reset.
+  for (const ProgramVariable& variable : IntroVariables()) {
+    if (variable.reset != nullptr) variable.reset();
+  }
 }

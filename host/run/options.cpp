@@ -361,6 +361,7 @@ std::vector<Binding> Bindings() {
       {"pause-on-focus-loss", nullptr, &O::pause_on_focus_loss},
       {"start-at", Seconds(&O::start_at_ns), nullptr},
       {"present-log", Name(&O::present_log_path), nullptr},
+      {"play", nullptr, &O::play},
   };
 }
 
@@ -449,6 +450,13 @@ std::string StartAtProblem(const HostOptions& options) {
 }
 
 }  // namespace
+
+bool IsWindowOnlyOption(const std::string& name) {
+  for (const CommandLineOption& row : CommandLineOptions()) {
+    if (row.name == name) return row.help.rfind("Window:", 0) == 0;
+  }
+  return false;
+}
 
 MachineConfig MachineConfigFromOptions(const HostOptions& options) {
   MachineConfig config =
@@ -559,6 +567,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     return result;
   }
 
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (parsed[i]->count() > 0) options.given.push_back(rows[i].name);
+  }
   std::string error;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!GivenAtMostOnce(rows[i], *parsed[i], error)) return fail(error);

@@ -48,6 +48,8 @@ struct HostOptions {
   bool pause_on_focus_loss = false;      // --pause-on-focus-loss
   std::string present_log_path;          // --present-log
   uint64_t start_at_ns = kNoStartAt;     // --start-at: open paused on that moment
+  bool play = false;                     // --play: as play.sh plays it (host/run/play_defaults.h)
+  std::vector<std::string> given;        // the names of the options given, in the table's order
 };
 
 // The looks without --look: the window starts in crt, and so do view screenshots, which
@@ -71,7 +73,11 @@ struct CommandLineResult {
   std::string error;    // one line without its newline ("intro: --speed ..."), for standard error
 };
 
-// Parses argv into `options` and prints nothing.
+// Whether the option is for the window only (its help says so first).
+bool IsWindowOnlyOption(const std::string& name);
+
+// Parses argv into `options` and prints nothing. `options.given` and the flags are filled
+// once the words have their shape, also when a value is then refused.
 CommandLineResult ParseCommandLine(int argc, const char* const* argv, const ProgramInfo& program,
                                    HostOptions& options);
 

@@ -187,6 +187,11 @@ inline constexpr OptionRow kOptionRows[] = {
     option_rows::Value("present-log", OptionValue::kName, "FILE",
                        "Window: write one line per presentation: wall-clock ns since the window opened and the "
                        "number of the refresh shown (as in --trace)"),
+    option_rows::Flag("play",
+                      "Play as play.sh does: in a window when there is a display; else headless, with each of "
+                      "these not given: --record PROGRAM.gif in the current folder, --until 60 and --keys "
+                      "3:tap:space (fontdemo), or for the intro --keys and --until that record its first cycle (Esc "
+                      "at the second title pass, found by a silent run first; 60 s when that takes over 600 s)"),
     // The page's own: as fast as the page allows, and the --trace lines in #trace.
     option_rows::PageSwitch("unpaced", 5),
     option_rows::PageSwitch("trace", 6),

@@ -8,4 +8,7 @@ struct ProgramInfo {
   // Zeroes the program's variables, as loading it afresh does, for a second run from power-on
   // in the same process (a moment rebuilt in the window); none for a program without any.
   void (*reset_variables)() = nullptr;
+  // The key script that --play records where no window opens; none: the keys and time limit
+  // that record the program's first scene cycle, found by a silent run (the intro).
+  const char* play_keys = nullptr;
 };
