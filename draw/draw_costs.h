@@ -1,5 +1,5 @@
 // What the drawing routines' platform calls cost the emulated CPU, in cycles: the
-// instructions of the DOS build around each call (cycle_table/dos-build-costs.md), stated by
+// instructions of the DOS build around each call (cost_table/dos-build-costs.md), stated by
 // each routine with PC_ROUTINE_COST (pc/model/cost_table.h). The DOS build has none.
 #pragma once
 

@@ -1,5 +1,5 @@
 // What the palette routines' port accesses cost the emulated CPU, in cycles, besides the port
-// delay: the instructions of the DOS build around each access (cycle_table/dos-build-costs.md),
+// delay: the instructions of the DOS build around each access (cost_table/dos-build-costs.md),
 // stated by each routine with PC_ROUTINE_COST (pc/model/cost_table.h). The DOS build has none.
 #pragma once
 

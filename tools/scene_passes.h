@@ -1,5 +1,5 @@
 // The intro's scene passes and white flashes as a display shows them, measured on the
-// emulated PC the way dosbox_speed (cycle_table/) measures INTRO.EXE in DOSBox: a refresh
+// emulated PC the way dosbox_speed (cost_table/) measures INTRO.EXE in DOSBox: a refresh
 // belongs to a flash while DAC entry 0 is white, and a pass runs from the end of one flash to
 // the start of the next (its 201 frames). Edges lie midway between two refreshes.
 #pragma once

@@ -15,7 +15,7 @@
 //
 // Program code sees this header through pc/pc.h; it includes nothing else of the platform.
 // How the figures are counted, from which build, and how they are checked against DOSBox:
-// cycle_table/README.md.
+// cost_table/README.md.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cycle_table/dosbox_speed_run.h"
+#include "cost_table/dosbox_speed_run.h"
 #include "tests/support/run_process.h"
 #include "tools/scene_passes.h"
 

@@ -25,7 +25,7 @@ const char* const kSkippedFolders[] = {"build", "node_modules"};
 
 // Program code, and what may call the model from outside it.
 const char* const kProgramFolders[] = {"draw", "palette", "intro", "fontdemo"};
-const char* const kHostFolders[] = {"host", "bench", "fuzz", "tools", "cycle_table", "harness"};
+const char* const kHostFolders[] = {"host", "bench", "fuzz", "tools", "cost_table", "harness"};
 
 // The model's headers that only the model and its tests include.
 const char* const kDeviceHeaders[] = {

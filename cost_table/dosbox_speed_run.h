@@ -1,12 +1,12 @@
 // INTRO.EXE in DOSBox at cycles=fixed N (normal core), timed in emulated refreshes: once the
 // intro shows mode 13h, DOSBox's video capture is switched on and writes one ZMBV frame per
 // emulated refresh however fast the host runs it; after enough scene passes it is switched
-// off, ffmpeg decodes it and cycle_table/dosbox_capture classifies every frame.
+// off, ffmpeg decodes it and cost_table/dosbox_capture classifies every frame.
 #pragma once
 
 #include <string>
 
-#include "cycle_table/dosbox_capture.h"
+#include "cost_table/dosbox_capture.h"
 
 // The tools a measurement needs that are not installed ("dosbox, ffmpeg"); empty when all are.
 std::string MissingDosBoxSpeedTools();

@@ -1,5 +1,5 @@
 // dosbox_speed: how fast INTRO.EXE runs in DOSBox 0.74 at fixed cycle settings, counted in
-// emulated time (cycle_table/dosbox_speed_run.h says how). Cycles per frame = N x 1000 x pass
+// emulated time (cost_table/dosbox_speed_run.h says how). Cycles per frame = N x 1000 x pass
 // seconds / 201, composition cycles = N x 1000 x flash seconds.
 //   dosbox_speed                                  # the table at 8000 ... 60000
 //   dosbox_speed --cycles 26800 --passes 2 --json # one setting, as JSON
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "cycle_table/dosbox_capture.h"
+#include "cost_table/dosbox_capture.h"
 #include "harness/dosbox/dosbox_session.h"
-#include "cycle_table/dosbox_speed_run.h"
+#include "cost_table/dosbox_speed_run.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"How fast INTRO.EXE runs in DOSBox at fixed cycle settings, counted in emulated time", "dosbox_speed"};

@@ -1,5 +1,5 @@
 // Driving DOSBox through its key map, screenshots and video capture; decoding the capture.
-#include "cycle_table/dosbox_speed_run.h"
+#include "cost_table/dosbox_speed_run.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // Frame classes, passes and flashes of a DOSBox capture, and the figures they give.
-#include "cycle_table/dosbox_capture.h"
+#include "cost_table/dosbox_capture.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,9 +5,9 @@ DOSBox's normal core charges one cycle per instruction (prefixes included) and o
 repetition of a rep string instruction, so the cycles a routine spends are its instruction
 counts along the paths it takes.
 
-  cycle_table/instruction_counts.py ELF ROUTINE            the routine in basic blocks: address,
+  cost_table/instruction_counts.py ELF ROUTINE            the routine in basic blocks: address,
                                                        instruction count, where it jumps
-  cycle_table/instruction_counts.py ELF ROUTINE FROM-TO... instructions from address FROM to TO
+  cost_table/instruction_counts.py ELF ROUTINE FROM-TO... instructions from address FROM to TO
                                                        (both instruction starts, hex), summed
 
 ELF is build/dos/bin/intro.elf or fontdemo.elf (cmake --preset dos && cmake --build --preset

@@ -1,5 +1,5 @@
 // The analysis of DOSBox's capture on made-up frames: frame classes, passes, flashes, figures.
-#include "cycle_table/dosbox_capture.h"
+#include "cost_table/dosbox_capture.h"
 
 #include <gtest/gtest.h>
 
