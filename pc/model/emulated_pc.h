@@ -82,6 +82,9 @@ struct Frame {
 
 // ---- Keys.
 
+// Laid out by hand: the keys by keyboard row.
+
+// clang-format off
 enum class Key : uint8_t {
   kNone,
   // Main block.
@@ -104,6 +107,7 @@ enum class Key : uint8_t {
   kCtrlBreak,  // E0 46 E0 C6 (Ctrl+Pause) on press, nothing on release
   kCount
 };
+// clang-format on
 
 // The key named in a key script ("esc", "a", "f1", "ctrl-break", ...), or kNone.
 Key KeyFromName(const char* name);

@@ -14,6 +14,8 @@ struct KeyInfo {
 };
 
 // Indexed by Key. Names are those of the key scripts.
+// Laid out by hand: by keyboard row.
+// clang-format off
 constexpr KeyInfo kKeys[] = {
     {"none", 0x00, false},
     {"esc", 0x01, false}, {"1", 0x02, false}, {"2", 0x03, false}, {"3", 0x04, false},
@@ -48,6 +50,7 @@ constexpr KeyInfo kKeys[] = {
     {"printscreen", 0x37, true}, {"lgui", 0x5B, true}, {"rgui", 0x5C, true}, {"menu", 0x5D, true},
     {"pause", 0x45, false}, {"ctrl-break", 0x46, true},
 };
+// clang-format on
 static_assert(sizeof kKeys / sizeof kKeys[0] == static_cast<size_t>(Key::kCount), "one entry per key");
 
 // The BIOS translation of a make code: the key word without and with Shift, with Ctrl and
@@ -82,10 +85,13 @@ Translation TranslateMake(uint8_t code, bool extended) {
     return {static_cast<uint16_t>(scan | lower), static_cast<uint16_t>(scan | (lower - 32)),
             static_cast<uint16_t>(scan | (lower - 'a' + 1)), scan};
   }
+  // Laid out by hand: by keyboard row.
+  // clang-format off
   static constexpr char kUnshifted[] = "\0\0" "1234567890-=" "\0\0" "\0\0\0\0\0\0\0\0\0\0[]" "\0\0"
                                        "\0\0\0\0\0\0\0\0\0;'`" "\0\\" "\0\0\0\0\0\0\0,./";
   static constexpr char kShifted[] = "\0\0" "!@#$%^&*()_+" "\0\0" "\0\0\0\0\0\0\0\0\0\0{}" "\0\0"
                                      "\0\0\0\0\0\0\0\0\0:\"~" "\0|" "\0\0\0\0\0\0\0<>?";
+  // clang-format on
   if (code < sizeof kUnshifted - 1 && kUnshifted[code] != '\0') {
     uint16_t ctrl = 0;
     if (code == 0x03) ctrl = 0x0300;
@@ -158,6 +164,8 @@ void BiosKeyboardInterrupt(KeyboardState& k, uint8_t byte) {
   const uint8_t code = byte & 0x7F;
   if (extended && (code == 0x2A || code == 0x36)) return;  // fake shifts around grey keys
   switch (code) {
+    // Laid out by hand: one shift key a line.
+    // clang-format off
     case 0x1D: k.ctrl = !released; return;
     case 0x2A: if (!extended) k.left_shift = !released; return;
     case 0x36: if (!extended) k.right_shift = !released; return;
@@ -165,6 +173,7 @@ void BiosKeyboardInterrupt(KeyboardState& k, uint8_t byte) {
     case 0x3A: if (!released) k.caps_lock = !k.caps_lock; return;
     case 0x45: if (!released && !extended) k.num_lock = !k.num_lock; return;
     default: break;
+    // clang-format on
   }
   if (released) return;
   if (code == 0x46) {

@@ -19,6 +19,8 @@ struct DacCase {
 };
 
 // Mode 13h's default DAC: the 16 text colours, 16 greys, nine blocks of 24 hues, 8 blacks.
+// Laid out by hand: the DAC's entries four a line.
+// clang-format off
 constexpr DacCase kMode13hDefaults[] = {
     {0, {0, 0, 0}},      {1, {0, 0, 42}},     {2, {0, 42, 0}},      {3, {0, 42, 42}},
     {4, {42, 0, 0}},     {5, {42, 0, 42}},    {6, {42, 21, 0}},     {7, {42, 42, 42}},
@@ -45,6 +47,7 @@ constexpr DacCase kMode03hDefaults[] = {
     {0x14, {42, 21, 0}}, {0x38, {21, 21, 21}}, {0x3E, {63, 63, 21}}, {0x3F, {63, 63, 63}},
     {0x2A, {21, 42, 21}}, {0x15, {42, 21, 42}}, {64, {0, 0, 0}}, {200, {0, 0, 0}}, {255, {0, 0, 0}},
 };
+// clang-format on
 
 void FillDacWithNoise() {
   for (int i = 0; i < 256; ++i) {
