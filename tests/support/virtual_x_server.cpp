@@ -57,7 +57,9 @@ std::vector<std::string> VirtualXServer::On(std::vector<std::string> argv) const
   return argv;
 }
 
-void VirtualXServer::Kill(bool wait) {
-  server_.Signal(SIGKILL);
+void VirtualXServer::Kill(bool wait) { End(SIGKILL, wait); }
+
+void VirtualXServer::End(int signal_number, bool wait) {
+  server_.Signal(signal_number);
   if (wait) server_.Wait(20);
 }
