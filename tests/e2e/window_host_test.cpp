@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/capture/png_file.h"
+#include "host/files_and_signals/program_path.h"
 #include "tests/e2e/window_under_x.h"
 #include "tests/support/recorded_files.h"
 #include "tests/support/test_files.h"
@@ -64,7 +65,7 @@ Box ContentBox(const std::string& dir, const Geometry& window) {
   const std::string path = dir + "/root.png";
   RgbImage screen;
   std::string error;
-  if (RunProcess({"/usr/bin/import", "-window", "root", "PNG24:" + path}, 30).exit_status != 0 ||
+  if (RunProcess({FindOnPath("import"), "-window", "root", "PNG24:" + path}, 30).exit_status != 0 ||
       !ReadRgbPng(path, screen, error)) {
     return {};
   }
