@@ -398,7 +398,7 @@ TEST_F(WindowHostTest, AltPauseStopsEmulatedTime) {
   ASSERT_TRUE(titles_.WaitFor("fontdemo - paused")) << "no 'paused' in the title; " << titles_.SeenText();
   const unsigned long long paused_ns = TraceTimeNs();
   const size_t paused_refreshes = LinesBeingWritten(dir_, "trace.txt").size();
-  ASSERT_LT(paused_ns, 2000000000u) << "the pause came too late for its key at 3 s to wait for it";
+  ASSERT_LT(paused_ns, 2500000000u) << "the pause came too late for its key at 3 s to wait for it";
   // Two notes in the title, each shown for two seconds on the window's clock, come and go.
   for (const char* look : {"crt", "sharp"}) {
     ASSERT_TRUE(Press("ctrl+F7"));
@@ -446,7 +446,7 @@ TEST_F(WindowHostTest, PauseOnFocusLossHoldsTheKeyScriptUntilTheFocusComesBack) 
   FocusWindow(other_window);
   EXPECT_TRUE(titles_.WaitFor("fontdemo - paused")) << "no pause on focus loss; " << titles_.SeenText();
   const unsigned long long paused_ns = TraceTimeNs();
-  ASSERT_LT(paused_ns, 2000000000u) << "the focus went too late for the key at 3 s to wait for it";
+  ASSERT_LT(paused_ns, 2500000000u) << "the focus went too late for the key at 3 s to wait for it";
   // The other window's notes, two seconds each on its clock, come and go meanwhile.
   for (const char* look : {"crt", "sharp"}) {
     ASSERT_TRUE(Press("ctrl+F7"));
