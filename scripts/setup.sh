@@ -21,7 +21,7 @@ play_packages=(
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool x11-utils imagemagick
   nasm dosbox
   emscripten chromium nodejs
   ccache

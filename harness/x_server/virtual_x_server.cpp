@@ -63,7 +63,9 @@ void VirtualXServer::Stop() {
   server_.Wait(10);
 }
 
-void VirtualXServer::Kill(bool wait) {
-  server_.Signal(SIGKILL);
+void VirtualXServer::Kill(bool wait) { End(SIGKILL, wait); }
+
+void VirtualXServer::End(int signal_number, bool wait) {
+  server_.Signal(signal_number);
   if (wait) server_.Wait(20);
 }

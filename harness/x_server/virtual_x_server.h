@@ -30,6 +30,9 @@ class VirtualXServer {
   // SIGKILL: the server ends as in a crash. Its connections close once its process has
   // ended, which takes a moment: with `wait`, that moment is waited for.
   void Kill(bool wait);
+  // Ends the server by `signal_number` (SIGTERM: as asked to; SIGKILL: as in a crash); with
+  // `wait`, waits for its process to have ended.
+  void End(int signal_number, bool wait);
 
  private:
   ChildProcess server_;

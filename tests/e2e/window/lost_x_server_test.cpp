@@ -1,0 +1,79 @@
+// A window run whose X server goes away (it ends or crashes) ends as one whose window was
+// destroyed: status 125, one line saying why, the trace and the recording kept as valid,
+// shorter files, no temporary left, and no message or status of Xlib's own. Each case has an
+// X server of its own, which the test ends by its process id.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/window/window_under_x.h"
+#include "tests/support/recorded_files.h"
+#include "harness/test_files.h"
+#include "harness/x_server/virtual_x_server.h"
+
+namespace {
+
+// program, recording's extension, how the X server ends
+struct LostServerCase {
+  const char* name;
+  const char* program;
+  const char* extension;
+  int server_signal;
+};
+
+class LostXServerTest : public testing::TestWithParam<LostServerCase> {};
+
+TEST_P(LostXServerTest, EndsTheRunWith125AndKeepsTheTraceAndTheRecording) {
+  const LostServerCase& c = GetParam();
+  if (!MissingTool({"Xvfb"}).empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh test installs it)";
+  const std::string extension = c.extension;
+  if (extension == "mp4" && !HaveFfmpeg()) GTEST_SKIP() << kNoFfmpeg;
+  const std::string dir = MakeTempDir(std::string("lost-x-server-") + c.name);
+  VirtualXServer x;
+  std::string error;
+  ASSERT_TRUE(x.Start(MakeTempDir(std::string("lost-x-server-x-") + c.name), "1024x768x24", error)) << error;
+  NoLeakChecksInChildren();
+  const std::string recording = "run." + extension;
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(dir, x.On({BuiltProgramPath(c.program), "--record", recording, "--trace", "trace.txt"})));
+  ASSERT_TRUE(WaitForRefreshes(dir, "trace.txt", 20)) << "no refreshes; " << run.Err();
+  x.End(c.server_signal, true);
+  const ChildResult ended = run.Wait(60);
+  ASSERT_FALSE(ended.timed_out) << "still running once the X server went away; " << run.Err();
+  const std::string err = run.Err();
+  const std::vector<std::string> lines = SplitLines(err);
+  const size_t refreshes = SplitLines(ReadFileBytes(dir + "/trace.txt")).size();
+  int frames = 0;
+  if (extension == "gif") {
+    frames = GifFrameCount(dir + "/" + recording);
+    EXPECT_GE(frames, 1) << "the GIF is not whole";
+  } else {
+    frames = VideoFrameCount(dir + "/" + recording);
+    EXPECT_EQ(frames, static_cast<int>(refreshes)) << "the video holds a frame for each refresh";
+  }
+  EXPECT_EQ(ended.exit_status, 125) << err;
+  EXPECT_GE(refreshes, 20u) << "the trace is kept";
+  ASSERT_EQ(lines.size(), 2u) << err;
+  const std::string name = c.program;
+  EXPECT_EQ(lines[0], name + ": the X server went away; the program was stopped");
+  const std::string recorded = name + ": recorded \"" + recording + "\", up to ";
+  const std::string stopped = " where the run was stopped";
+  EXPECT_TRUE(lines[1].rfind(recorded, 0) == 0 && lines[1].size() > recorded.size() + stopped.size() &&
+              lines[1].compare(lines[1].size() - stopped.size(), stopped.size(), stopped) == 0)
+      << lines[1];
+  EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{recording, "trace.txt", "stdout", "stderr"}))
+      << "what the run left; " << frames << " frames of " << refreshes << " refreshes kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, LostXServerTest,
+    testing::Values(LostServerCase{"FontDemoGifServerTerminated", "fontdemo", "gif", SIGTERM},
+                    LostServerCase{"IntroGifServerKilled", "intro", "gif", SIGKILL},
+                    LostServerCase{"FontDemoMp4ServerKilled", "fontdemo", "mp4", SIGKILL}),
+    [](const testing::TestParamInfo<LostServerCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
