@@ -2,12 +2,12 @@
 # Installs what a purpose needs on a Debian machine (apt, through sudo when not root):
 #   bash scripts/setup.sh play   building and playing: compiler, CMake, SDL2, the image and
 #                                video libraries, ffmpeg for recording videos
-#   bash scripts/setup.sh test   all of that and the test tools (the default): clang, GoogleTest,
-#                                Benchmark, Xvfb, DOSBox, emscripten, Chromium, Node.js, the
-#                                release tools (zip, dpkg-dev, lintian, desktop-file-utils), and the
-#                                web pages' test driver (playwright-core from npm, as locked in
-#                                tests/host/web/package-lock.json; it drives the system's chromium and
-#                                downloads no browser)
+#   bash scripts/setup.sh test   all of that and the test tools (the default): clang,
+#                                clang-format, GoogleTest, Benchmark, Xvfb, DOSBox, emscripten,
+#                                Chromium, Node.js, the release tools (zip, dpkg-dev, lintian,
+#                                desktop-file-utils), and the web pages' test driver
+#                                (playwright-core from npm, as locked in tests/host/web/package-lock.json;
+#                                it drives the system's chromium and downloads no browser)
 # What is already present is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ play_packages=(
   ffmpeg
 )
 test_packages=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   nasm dosbox
