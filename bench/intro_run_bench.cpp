@@ -50,9 +50,7 @@ void RunIntro(benchmark::State& state, const MachineConfig& config, RunEnd expec
   state.counters["emulated_s_per_run"] = emulated_s / static_cast<double>(state.iterations());
 }
 
-void BM_IntroFirstCycle(benchmark::State& state) {
-  RunIntro<FirstCycleHost>(state, MachineConfig{}, RunEnd::kExited);
-}
+void BM_IntroFirstCycle(benchmark::State& state) { RunIntro<FirstCycleHost>(state, MachineConfig{}, RunEnd::kExited); }
 BENCHMARK(BM_IntroFirstCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IntroFirstCycleAt20000Cycles(benchmark::State& state) {

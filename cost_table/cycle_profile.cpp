@@ -5,7 +5,6 @@
 // RenderBumpFrame or DrawText, with the ROM font of the machine the figures are for.
 //   cycle_profile [--rom-font FILE]
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,7 +47,8 @@ void CountFrame(PassCounts& counts) {
       const uint16_t o = static_cast<uint16_t>(y * 320 + x);
       const int16_t nx = static_cast<int16_t>(PeekByte(HeightMap, static_cast<uint16_t>(o + 1)) -
                                               PeekByte(HeightMap, static_cast<uint16_t>(o - 1)));
-      const int16_t ny = static_cast<int16_t>(PeekByte(HeightMap, static_cast<uint16_t>(o + 320)) - PeekByte(HeightMap, o));
+      const int16_t ny =
+          static_cast<int16_t>(PeekByte(HeightMap, static_cast<uint16_t>(o + 320)) - PeekByte(HeightMap, o));
       const int16_t a = static_cast<int16_t>(dx - nx), b = static_cast<int16_t>(dy - ny);
       ++counts.computed;
       counts.lit += static_cast<uint8_t>((127 - Deviation(a)) + (127 - Deviation(b))) > 128;
@@ -67,7 +67,8 @@ void PrintTexts(const char* scene, const TextUse* texts, int count, const uint8_
     const size_t length = std::strlen(texts[t].text);
     long set = 0;
     for (size_t k = 0; k < length; ++k) {
-      for (int row = 0; row < 16; ++row) set += __builtin_popcount(font[static_cast<uint8_t>(texts[t].text[k]) * 16 + row]);
+      for (int row = 0; row < 16; ++row)
+        set += __builtin_popcount(font[static_cast<uint8_t>(texts[t].text[k]) * 16 + row]);
     }
     reads += 128 * static_cast<long>(length);
     bits += set;
@@ -112,14 +113,17 @@ int main(int argc, char** argv) {
       RenderBumpFrame();
     }
     FrameCounter = 0;
-    std::printf("%4d %-9s %14.0f %10.0f %14.1f\n", pass, pass % 2 == 0 ? "title" : "greetings",
-                counts.computed / 201.0, counts.lit / 201.0, counts.columns_inside / 201.0);
+    std::printf("%4d %-9s %14.0f %10.0f %14.1f\n", pass, pass % 2 == 0 ? "title" : "greetings", counts.computed / 201.0,
+                counts.lit / 201.0, counts.columns_inside / 201.0);
   }
-  const TextUse title[] = {{"Pralk", 5}, {"and Veltrix", 3}, {"\xFE diskmag \xFE", 1},
-                           {"Veskaron diskmag project", 1}, {"Intro coded by Morrbek", 1}};
+  const TextUse title[] = {{"Pralk", 5},
+                           {"and Veltrix", 3},
+                           {"\xFE diskmag \xFE", 1},
+                           {"Veskaron diskmag project", 1},
+                           {"Intro coded by Morrbek", 1}};
   const TextUse greetings[] = {{"Greetz flyes to:         ", 1}, {"sorry if I forgot somebody =(", 1},
-                               {"Q-ZOL KWV FYB ZMP", 2},          {"JXO WUD YKC XNE QA", 2},
-                               {"ZOV KYP LUMBRAX", 2},            {"QUARVELLO OXJ", 2}};
+                               {"Q-ZOL KWV FYB ZMP", 2},         {"JXO WUD YKC XNE QA", 2},
+                               {"ZOV KYP LUMBRAX", 2},           {"QUARVELLO OXJ", 2}};
   const uint8_t* glyphs = config.rom_font_8x16 != nullptr ? config.rom_font_8x16 : kBuiltInRomFont.bytes;
   PrintTexts("title", title, 5, glyphs);
   PrintTexts("greetings", greetings, 6, glyphs);

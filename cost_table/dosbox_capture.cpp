@@ -172,8 +172,8 @@ std::string FiguresTable(const std::vector<SpeedFigures>& results) {
       return cycles < 0 ? std::string("-") : Format("%.2f M", static_cast<double>(cycles) / 1e6);
     };
     char line[256];
-    std::snprintf(line, sizeof line, "%6d | %6.2f | %5.1f | %9.3f M  | %18s, %-18s | %18s, %-17s | %5.0f %%\n", r.cycles,
-                  r.pass_seconds, r.fps, static_cast<double>(r.cycles_per_frame) / 1e6,
+    std::snprintf(line, sizeof line, "%6d | %6.2f | %5.1f | %9.3f M  | %18s, %-18s | %18s, %-17s | %5.0f %%\n",
+                  r.cycles, r.pass_seconds, r.fps, static_cast<double>(r.cycles_per_frame) / 1e6,
                   flash(r.title_flash_refreshes).c_str(), flash(r.greetings_flash_refreshes).c_str(),
                   composition(r.title_composition_cycles).c_str(), composition(r.greetings_composition_cycles).c_str(),
                   r.realtime * 100);

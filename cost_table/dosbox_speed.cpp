@@ -6,18 +6,17 @@
 // Needs dosbox, Xvfb, xdotool and ffmpeg (scripts/setup.sh installs them) and the dos preset's
 // build. Every process it starts is ended by its id. Exit status: 0 measured, 1 the
 // measurement failed (a line on stderr says why), 2 bad usage.
-#include <CLI/CLI.hpp>
-
 #include <stdlib.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cost_table/dosbox_capture.h"
-#include "harness/dosbox/dosbox_session.h"
 #include "cost_table/dosbox_speed_run.h"
+#include "harness/dosbox/dosbox_session.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"How fast INTRO.EXE runs in DOSBox at fixed cycle settings, counted in emulated time", "dosbox_speed"};
@@ -26,10 +25,18 @@ int main(int argc, char** argv) {
   double timeout_s = 900;
   std::string dos_bin = DosExecutableDir(), keep;
   bool json = false;
-  app.add_option("--cycles", cycles, "fixed cycle settings to measure")->check(CLI::Range(1, 1000000))->capture_default_str();
-  app.add_option("--passes", passes, "whole scene passes per setting")->check(CLI::Range(1, 100))->capture_default_str();
-  app.add_option("--dos-bin", dos_bin, "folder holding INTRO.EXE")->check(CLI::ExistingDirectory)->capture_default_str();
-  app.add_option("--timeout", timeout_s, "seconds allowed per setting")->check(CLI::Range(1.0, 86400.0))->capture_default_str();
+  app.add_option("--cycles", cycles, "fixed cycle settings to measure")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  app.add_option("--passes", passes, "whole scene passes per setting")
+      ->check(CLI::Range(1, 100))
+      ->capture_default_str();
+  app.add_option("--dos-bin", dos_bin, "folder holding INTRO.EXE")
+      ->check(CLI::ExistingDirectory)
+      ->capture_default_str();
+  app.add_option("--timeout", timeout_s, "seconds allowed per setting")
+      ->check(CLI::Range(1.0, 86400.0))
+      ->capture_default_str();
   app.add_flag("--json", json, "print the results as JSON instead of a table");
   app.add_option("--keep", keep, "keep the working folders (captures included) under DIR");
   CLI11_PARSE(app, argc, argv);

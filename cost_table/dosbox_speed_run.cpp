@@ -15,10 +15,10 @@
 #include <fstream>
 #include <vector>
 
-#include "host/capture/png_file.h"
-#include "host/files_and_signals/program_path.h"
 #include "harness/dosbox/dosbox_session.h"
 #include "harness/run_process.h"
+#include "host/capture/png_file.h"
+#include "host/files_and_signals/program_path.h"
 
 extern char** environ;
 
@@ -37,7 +37,7 @@ const char* const kKeyMap =
 const char* const kVideoKey = "ctrl+F7";
 
 constexpr double kPollSeconds = 0.05;
-constexpr double kVideoKeyRepeatSeconds = 3;   // asking again for a capture DOSBox missed
+constexpr double kVideoKeyRepeatSeconds = 3;  // asking again for a capture DOSBox missed
 
 void SleepSeconds(double seconds) {
   timespec pause{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
@@ -75,10 +75,10 @@ std::vector<std::string> Videos(const std::string& captures) {
 
 // The frame rate of a mode 13h capture, by ffprobe.
 bool ProbeCapture(const std::string& avi, double& rate, std::string& error) {
-  const ProcessResult probe = RunProcess({FindOnPath("ffprobe"), "-v", "error", "-select_streams", "v:0",
-                                          "-show_entries", "stream=width,height,r_frame_rate", "-of",
-                                          "default=noprint_wrappers=1", avi},
-                                         60);
+  const ProcessResult probe =
+      RunProcess({FindOnPath("ffprobe"), "-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "stream=width,height,r_frame_rate", "-of", "default=noprint_wrappers=1", avi},
+                 60);
   if (probe.exit_status != 0) {
     error = "ffprobe cannot read " + avi + ": " + probe.err;
     return false;
@@ -241,7 +241,6 @@ bool MeasureDosBoxSpeed(const std::string& dir, int cycles, int passes, double t
             " flashes, not " + std::to_string(passes);
     return false;
   }
-  figures = Figures(cycles, refresh_hz, found,
-                    static_cast<double>(classes.size()) / refresh_hz / capture_seconds);
+  figures = Figures(cycles, refresh_hz, found, static_cast<double>(classes.size()) / refresh_hz / capture_seconds);
   return true;
 }

@@ -40,10 +40,7 @@ uint16_t CreateFile(const char* name) {
 
 bool CloseFile(uint16_t handle) {
   uint8_t failed;
-  asm volatile("movb $0x3E, %%ah\n\tint $0x21\n\tsetc %0"
-               : "=qm"(failed)
-               : "b"(handle)
-               : "eax", "cc", "memory");
+  asm volatile("movb $0x3E, %%ah\n\tint $0x21\n\tsetc %0" : "=qm"(failed) : "b"(handle) : "eax", "cc", "memory");
   return failed == 0;
 }
 

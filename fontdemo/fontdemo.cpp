@@ -1,6 +1,7 @@
 // The font demo's main sequence.
-#include "draw/draw.h"
 #include "fontdemo/fontdemo.h"
+
+#include "draw/draw.h"
 
 void FontDemoMain() {
   SetVideoMode(0x13);

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "fuzz/scratch_folder.h"
+#include "harness/test_files.h"
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/recording.h"
 #include "pc/model/emulated_pc.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -101,14 +101,16 @@ void CheckGif(const std::string& path, int width, int height, const std::vector<
         Violation("a colour table that is not the DAC", i);
       }
     }
-    if (d.Left < 0 || d.Top < 0 || d.Width < 1 || d.Height < 1 || d.Left + d.Width > width || d.Top + d.Height > height) {
+    if (d.Left < 0 || d.Top < 0 || d.Width < 1 || d.Height < 1 || d.Left + d.Width > width ||
+        d.Top + d.Height > height) {
       Violation("a picture outside the canvas", i);
     }
     const bool covers = d.Width == width && d.Height == height;
     if (i == 0 && !covers) Violation("the first picture does not cover the canvas", i);
-    if (!covers && !std::equal(map->Colors, map->Colors + 256, previous_map->Colors, [](const GifColorType& a, const GifColorType& b) {
-          return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue;
-        })) {
+    if (!covers && !std::equal(map->Colors, map->Colors + 256, previous_map->Colors,
+                               [](const GifColorType& a, const GifColorType& b) {
+                                 return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue;
+                               })) {
       Violation("a part of the canvas left in the colours of the picture before", i);
     }
     previous_map = map;
@@ -118,7 +120,8 @@ void CheckGif(const std::string& path, int width, int height, const std::vector<
     }
     if (shown != want.canvas) Violation("the picture shown is not the frame's", i);
     GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(gif, static_cast<int>(i), &control) != GIF_OK) Violation("a picture without a delay", i);
+    if (DGifSavedExtensionToGCB(gif, static_cast<int>(i), &control) != GIF_OK)
+      Violation("a picture without a delay", i);
     if (static_cast<uint64_t>(control.DelayTime) != std::min<uint64_t>(want.delay_ticks, 65535)) {
       Violation("a picture lasts another time", i);
     }
@@ -134,7 +137,8 @@ void Change(FuzzedDataProvider& input, Frame& frame) {
     const int right = input.ConsumeIntegralInRange(left, frame.width - 1);
     const int bottom = input.ConsumeIntegralInRange(top, frame.height - 1);
     const uint8_t value = input.ConsumeIntegral<uint8_t>();
-    for (int y = top; y <= bottom; ++y) std::fill(&frame.pixels[y * frame.width + left], &frame.pixels[y * frame.width + right + 1], value);
+    for (int y = top; y <= bottom; ++y)
+      std::fill(&frame.pixels[y * frame.width + left], &frame.pixels[y * frame.width + right + 1], value);
   }
   for (int n = input.ConsumeIntegralInRange(0, 2); n > 0; --n) {
     const int entry = input.ConsumeIntegral<uint8_t>();
@@ -156,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   first.height = first.mode == 0x13 ? 200 : 400;
   first.time_ns = input.ConsumeIntegral<uint32_t>();
   const std::vector<uint8_t> pattern = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange(0, 64));
-  for (size_t i = 0; i < sizeof first.pixels; ++i) first.pixels[i] = pattern.empty() ? 0 : pattern[(i + i / 719) % pattern.size()];
+  for (size_t i = 0; i < sizeof first.pixels; ++i)
+    first.pixels[i] = pattern.empty() ? 0 : pattern[(i + i / 719) % pattern.size()];
   const std::vector<uint8_t> dac = input.ConsumeBytes<uint8_t>(768);
   for (size_t i = 0; i < sizeof first.dac; ++i) first.dac[i] = dac.empty() ? 0 : dac[i % dac.size()] & 0x3F;
   Change(input, first);
@@ -183,12 +188,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!recorder) Violation(("the recorder does not open: " + error).c_str(), 0);
   std::vector<Frame*> recorded;
   for (int f = 0; f < count; ++f) {
-    if (!recorder->AddFrame(frames[f], error)) Violation(("a frame not added: " + error).c_str(), static_cast<size_t>(f));
+    if (!recorder->AddFrame(frames[f], error))
+      Violation(("a frame not added: " + error).c_str(), static_cast<size_t>(f));
     if (frames[f].time_ns >= settings.start_ns) recorded.push_back(&frames[f]);
   }
   if (!recorder->Finish(end_ns, error)) Violation(("the recording not finished: " + error).c_str(), 0);
   recorder.reset();
-  if (FileNamesIn(ScratchFolder()) != std::set<std::string>{"run.gif"}) Violation("the folder holds other files than the GIF", 0);
+  if (FileNamesIn(ScratchFolder()) != std::set<std::string>{"run.gif"})
+    Violation("the folder holds other files than the GIF", 0);
   const int width = scale == 1 ? kCanvasWidth / 2 : kCanvasWidth;
   const int height = scale == 1 ? kCanvasHeight / 2 : kCanvasHeight;
   CheckGif(path, width, height, ExpectedPictures(recorded, scale, end_ns));

@@ -75,7 +75,8 @@ void CheckScript(const std::string& script) {
   // The release of a tap in the last tenth of a second of the range has no written form.
   if (events.back().time_ns > kLatestTimeNs) return;
   std::vector<KeyEvent> reparsed;
-  if (!ParseKeyScript(canonical, reparsed, error)) Violation(("written back, does not parse: " + error).c_str(), script);
+  if (!ParseKeyScript(canonical, reparsed, error))
+    Violation(("written back, does not parse: " + error).c_str(), script);
   if (!SameEvents(events, reparsed)) Violation("written back, parses to other events", script);
 }
 

@@ -59,9 +59,9 @@ class ReferenceKeyboard {
       next_ = 0;
     }
     event.time_ns = std::max(event.time_ns, now_ns);
-    const auto after_same_time = std::upper_bound(
-        pending_.begin() + static_cast<std::ptrdiff_t>(next_), pending_.end(), event,
-        [](const KeyEvent& a, const KeyEvent& b) { return a.time_ns < b.time_ns; });
+    const auto after_same_time =
+        std::upper_bound(pending_.begin() + static_cast<std::ptrdiff_t>(next_), pending_.end(), event,
+                         [](const KeyEvent& a, const KeyEvent& b) { return a.time_ns < b.time_ns; });
     pending_.insert(after_same_time, event);
     return true;
   }
@@ -138,8 +138,10 @@ class ReferenceKeyboard {
 };
 
 int BufferedKeys() {
-  Expect(g_machine.keyboard.head >= 0 && g_machine.keyboard.head < kKeyboardBufferSlots, "BIOS buffer head out of range");
-  Expect(g_machine.keyboard.tail >= 0 && g_machine.keyboard.tail < kKeyboardBufferSlots, "BIOS buffer tail out of range");
+  Expect(g_machine.keyboard.head >= 0 && g_machine.keyboard.head < kKeyboardBufferSlots,
+         "BIOS buffer head out of range");
+  Expect(g_machine.keyboard.tail >= 0 && g_machine.keyboard.tail < kKeyboardBufferSlots,
+         "BIOS buffer tail out of range");
   return (g_machine.keyboard.tail - g_machine.keyboard.head + kKeyboardBufferSlots) % kKeyboardBufferSlots;
 }
 
@@ -156,7 +158,8 @@ class Session {
     while (input.remaining_bytes() > 0) {
       Step(input);
       Expect(KeyboardNextEventNs() == reference_.NextEventNs(), "next keyboard event differs from the typematic times");
-      Expect(g_machine.keyboard.break_pending == reference_.any_break, "break noted without a Ctrl-Break, or not noted");
+      Expect(g_machine.keyboard.break_pending == reference_.any_break,
+             "break noted without a Ctrl-Break, or not noted");
       Expect(BufferedKeys() <= kBufferKeys, "BIOS buffer holds more than 15 keys");
       observations_.push_back(KeyboardNextEventNs());
     }
@@ -197,17 +200,14 @@ class Session {
         const uint64_t next = KeyboardNextEventNs();
         if (next == UINT64_MAX) break;
         const int offset = input.ConsumeIntegralInRange(-1, 1);
-        const uint64_t target = offset < 0 && next > g_core.clock.now_ns ? next - 1 : next + static_cast<uint64_t>(offset > 0);
+        const uint64_t target =
+            offset < 0 && next > g_core.clock.now_ns ? next - 1 : next + static_cast<uint64_t>(offset > 0);
         Advance(target);
         ReadPorts(input.ConsumeBool());
         break;
       }
-      case 6:
-        ReadPorts(input.ConsumeBool());
-        break;
-      case 7:
-        TakeKey();
-        break;
+      case 6: ReadPorts(input.ConsumeBool()); break;
+      case 7: TakeKey(); break;
       default:
         BiosFlushKeys();
         break_key_first_ = false;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/run/options.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/key_script.h"
-#include "host/run/options.h"
 
 namespace {
 
@@ -39,7 +39,9 @@ int g_stderr_fd = -1;
 std::vector<std::string> WrittenBack(const HostOptions& o) {
   const HostOptions defaults;
   std::vector<std::string> args;
-  const auto add = [&args](const char* name, const std::string& value) { args.push_back(std::string(name) + "=" + value); };
+  const auto add = [&args](const char* name, const std::string& value) {
+    args.push_back(std::string(name) + "=" + value);
+  };
   if (o.headless) args.push_back("--headless");
   if (!o.key_events.empty()) {
     std::string keys;
@@ -91,7 +93,8 @@ Parsed Parse(const std::vector<std::string>& args) {
   std::fflush(stderr);
   dup2(g_null_fd, 1);
   dup2(g_null_fd, 2);
-  parsed.accepted = ParseHostOptions(static_cast<int>(owned.size()), argv.data(), program, parsed.options, &parsed.status);
+  parsed.accepted =
+      ParseHostOptions(static_cast<int>(owned.size()), argv.data(), program, parsed.options, &parsed.status);
   std::fflush(stdout);
   std::fflush(stderr);
   dup2(g_stdout_fd, 1);

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "fuzz/scratch_folder.h"
+#include "harness/test_files.h"
 #include "host/capture/capture.h"
 #include "host/capture/png_file.h"
 #include "pc/model/emulated_pc.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ namespace {
 std::vector<uint8_t> Bytes(FuzzedDataProvider& input, size_t count, uint8_t mask) {
   std::vector<uint8_t> pattern = input.ConsumeBytes<uint8_t>(count);
   std::vector<uint8_t> bytes(count, 0);
-  for (size_t i = 0; i < count && !pattern.empty(); ++i) bytes[i] = static_cast<uint8_t>(pattern[i % pattern.size()] & mask);
+  for (size_t i = 0; i < count && !pattern.empty(); ++i)
+    bytes[i] = static_cast<uint8_t>(pattern[i % pattern.size()] & mask);
   return bytes;
 }
 
@@ -46,7 +47,8 @@ std::vector<uint8_t> Picture(FuzzedDataProvider& input, size_t count, size_t row
 }
 
 void ExpectFolderHolds(const std::set<std::string>& names, int width, int height) {
-  if (FileNamesIn(ScratchFolder()) != names) Violation("the folder holds other files than the one written", width, height, "");
+  if (FileNamesIn(ScratchFolder()) != names)
+    Violation("the folder holds other files than the one written", width, height, "");
 }
 
 void CheckFrame(FuzzedDataProvider& input, int width, int height) {
@@ -87,7 +89,8 @@ void CheckFrame(FuzzedDataProvider& input, int width, int height) {
 void CheckRgb(FuzzedDataProvider& input) {
   const int width = input.ConsumeIntegralInRange(1, 320);
   const int height = input.ConsumeIntegralInRange(1, 240);
-  const std::vector<uint8_t> bytes = Picture(input, static_cast<size_t>(width) * height * 3, static_cast<size_t>(width) * 3);
+  const std::vector<uint8_t> bytes =
+      Picture(input, static_cast<size_t>(width) * height * 3, static_cast<size_t>(width) * 3);
   const std::string path = ScratchFolder() + "/picture.png";
   std::string error;
   if (!WriteRgbPng(path, width, height, bytes, error)) Violation("an RGB picture not written", width, height, error);
@@ -113,7 +116,8 @@ void CheckMisfit(FuzzedDataProvider& input) {
   image.palette.assign(bad_palette ? input.ConsumeIntegralInRange<size_t>(0, 767) : 768, 0);
   const std::string path = ScratchFolder() + "/misfit.png";
   std::string error;
-  if (WriteIndexedPng(path, image, error)) Violation("an image that does not fit its size written", image.width, image.height, "");
+  if (WriteIndexedPng(path, image, error))
+    Violation("an image that does not fit its size written", image.width, image.height, "");
   if (error.empty()) Violation("an image refused without a message", image.width, image.height, "");
   ExpectFolderHolds({}, image.width, image.height);
 }
@@ -123,23 +127,15 @@ void CheckMisfit(FuzzedDataProvider& input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   switch (input.ConsumeIntegralInRange(0, 4)) {
-    case 0:
-      CheckFrame(input, 320, 200);
-      break;
-    case 1:
-      CheckFrame(input, 720, 400);
-      break;
+    case 0: CheckFrame(input, 320, 200); break;
+    case 1: CheckFrame(input, 720, 400); break;
     case 2: {
       const int width = input.ConsumeIntegralInRange(1, kFrameMaxWidth);
       CheckFrame(input, width, input.ConsumeIntegralInRange(1, kFrameMaxHeight));
       break;
     }
-    case 3:
-      CheckRgb(input);
-      break;
-    default:
-      CheckMisfit(input);
-      break;
+    case 3: CheckRgb(input); break;
+    default: CheckMisfit(input); break;
   }
   return 0;
 }

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "fontdemo/fontdemo.h"
+#include "harness/credit_line.h"
 #include "host/program_variables/program_variables.h"
 #include "intro/intro.h"
 #include "pc/model/emulated_pc.h"
-#include "harness/credit_line.h"
 
 namespace {
 

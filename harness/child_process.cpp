@@ -21,9 +21,7 @@ namespace {
 bool Arrange(posix_spawn_file_actions_t& actions, int target, const Stream& stream, int& parent_fd,
              std::vector<int>& close_after) {
   switch (stream.kind) {
-    case Stream::Kind::kClosed:
-      posix_spawn_file_actions_addclose(&actions, target);
-      return true;
+    case Stream::Kind::kClosed: posix_spawn_file_actions_addclose(&actions, target); return true;
     case Stream::Kind::kFile:
       posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       return true;
@@ -71,7 +69,8 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const Stream& out
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::vector<int> close_after;
-  const bool arranged = Arrange(actions, 1, out, out_fd_, close_after) && Arrange(actions, 2, err, err_fd_, close_after);
+  const bool arranged =
+      Arrange(actions, 1, out, out_fd_, close_after) && Arrange(actions, 2, err, err_fd_, close_after);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -85,8 +84,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const Stream& out
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  const int spawned =
-      arranged ? posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ) : -1;
+  const int spawned = arranged ? posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ) : -1;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   for (const int fd : close_after) close(fd);

@@ -52,8 +52,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_secon
   for (const std::string& e : environment) child_environment.push_back(const_cast<char*>(e.c_str()));
   child_environment.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environment.empty() ? environ : child_environment.data());
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
+                                  environment.empty() ? environ : child_environment.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct ProcessResult {
-  int exit_status = -1;   // -1 when killed by a signal or by the time limit
+  int exit_status = -1;  // -1 when killed by a signal or by the time limit
   bool timed_out = false;
   std::string out;
   std::string err;

@@ -1,6 +1,7 @@
 // DAC access entry by entry (the index is written before every entry, never relying on the
 // DAC's own advance), over entries 0..254, and fades of 64 retrace-paced steps.
 #include "palette/palette.h"
+
 #include "palette/palette_costs.h"
 
 PaletteEntry SavedPalette[256];

@@ -35,8 +35,7 @@ struct Text {
       : bytes(reinterpret_cast<const uint8_t*>(literal)), length(static_cast<uint8_t>(N - 1)) {
     static_assert(N >= 1 && N - 1 <= 255, "a text holds at most 255 bytes");
   }
-  constexpr Text(const uint8_t* text_bytes, uint8_t text_length)
-      : bytes(text_bytes), length(text_length) {}
+  constexpr Text(const uint8_t* text_bytes, uint8_t text_length) : bytes(text_bytes), length(text_length) {}
 };
 
 // ---- Far memory: segment:offset, with the offset wrapping at 16 bits inside its segment.
@@ -58,7 +57,7 @@ uint8_t In(uint16_t port PC_CALL_COST(kIn));
 void Out(uint16_t port, uint8_t value PC_CALL_COST(kOut));
 
 // ---- Video BIOS (interrupt 10h).
-void BiosSetVideoMode(uint8_t mode);                         // function 00h
+void BiosSetVideoMode(uint8_t mode);                           // function 00h
 void BiosGetRomFont8x16(uint16_t& segment, uint16_t& offset);  // function 1130h, BH = 06h
 
 // ---- Runtime (the DOS program's run-time library).

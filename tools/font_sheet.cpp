@@ -3,14 +3,13 @@
 //   font_sheet --builtin rom|rom8x8|demo --output FILE.png [--scale N]
 //   font_sheet --input TABLE.bin --output FILE.png [--scale N]
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 
 #include "fontdemo/fontdemo.h"
-#include "host/shared/exit_status.h"
-#include "host/run/glyph_table_file.h"
 #include "host/capture/png_file.h"
+#include "host/run/glyph_table_file.h"
+#include "host/shared/exit_status.h"
 #include "pc/model/emulated_pc.h"
 #include "tools/font_sheet_image.h"
 #include "tools/font_sheet_layout.h"
@@ -27,9 +26,10 @@ int Fail(const std::string& message, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Draws the 256 glyphs of a glyph table (8x16: 4096 bytes, or the built-in 8x8 ROM font; bit 7 "
-               "the leftmost pixel) as a PNG sheet of 16 x 16 cells, each with its code in hex.",
-               kName};
+  CLI::App app{
+      "Draws the 256 glyphs of a glyph table (8x16: 4096 bytes, or the built-in 8x8 ROM font; bit 7 "
+      "the leftmost pixel) as a PNG sheet of 16 x 16 cells, each with its code in hex.",
+      kName};
   app.get_formatter()->column_width(40);
   std::string builtin, input, output;
   int scale = font_sheet::kDefaultScale;

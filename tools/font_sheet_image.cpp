@@ -17,8 +17,8 @@ void DrawDigit(IndexedImage& image, int left, int top, int digit) {
   for (int row = 0; row < 5; ++row) {
     for (int column = 0; column < 3; ++column) {
       if ((font_sheet::kHexDigitRows[digit][row] & (4 >> column)) == 0) continue;
-      FillRect(image, left + column * font_sheet::kDigitDot, top + row * font_sheet::kDigitDot,
-               font_sheet::kDigitDot, font_sheet::kDigitDot, font_sheet::kLabel);
+      FillRect(image, left + column * font_sheet::kDigitDot, top + row * font_sheet::kDigitDot, font_sheet::kDigitDot,
+               font_sheet::kDigitDot, font_sheet::kLabel);
     }
   }
 }

@@ -27,8 +27,8 @@ constexpr uint8_t kHexDigitRows[16][5] = {
     {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}, {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6},  // 8 9 A B
     {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7}, {7, 4, 6, 4, 4},  // C D E F
 };
-constexpr int kDigitDot = 2;                  // pixels per label dot
-constexpr int kLabelWidth = 7 * kDigitDot;    // two digits and a one-dot gap
+constexpr int kDigitDot = 2;                // pixels per label dot
+constexpr int kLabelWidth = 7 * kDigitDot;  // two digits and a one-dot gap
 constexpr int kLabelHeight = 5 * kDigitDot;
 constexpr int kPadding = 4;
 

@@ -9,10 +9,10 @@
 #include "pc/model/emulated_pc.h"
 
 struct ScenePass {
-  bool title;               // the scene after the flash
-  double flash_s;           // the flash before the pass: the scene's composition
+  bool title;      // the scene after the flash
+  double flash_s;  // the flash before the pass: the scene's composition
   int flash_refreshes;
-  double pass_s;            // the pass's 201 frames
+  double pass_s;  // the pass's 201 frames
 };
 
 // Runs the intro from power-on until `passes` passes that follow a flash are complete.

@@ -3,7 +3,6 @@
 //   scene_timing --cycles 20000 [--video-bus none] [--rom-font FILE] [--passes 4]
 //   scene_timing --machine pentium90
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 
@@ -15,11 +14,16 @@ int main(int argc, char** argv) {
   uint32_t cycles = 0;
   std::string machine, bus = "none", rom_font;
   int passes = 4;
-  app.add_option("--machine", machine, "A machine of --machine (its cycles and bus) instead of --cycles and --video-bus");
+  app.add_option("--machine", machine,
+                 "A machine of --machine (its cycles and bus) instead of --cycles and --video-bus");
   app.add_option("--cycles", cycles, "CPU speed in cycles a millisecond")->check(CLI::Range(100, 2000000));
-  app.add_option("--video-bus", bus, "isa, pci or none")->capture_default_str()->check(CLI::IsMember({"isa", "pci", "none"}));
+  app.add_option("--video-bus", bus, "isa, pci or none")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"isa", "pci", "none"}));
   app.add_option("--rom-font", rom_font, "A 4096-byte 8x16 glyph table (DOSBox's, as ROMFONT.EXE writes it)");
-  app.add_option("--passes", passes, "Passes to time after the first flash")->capture_default_str()->check(CLI::Range(1, 20));
+  app.add_option("--passes", passes, "Passes to time after the first flash")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 20));
   CLI11_PARSE(app, argc, argv);
   GlyphTable font{};
   MachineConfig config;
@@ -43,8 +47,8 @@ int main(int argc, char** argv) {
     }
     config.rom_font_8x16 = font.bytes;
   }
-  std::printf("cycles %u, bus %s: scene, flash before it (s, refreshes), pass of 201 frames (s)\n", config.cycles_per_ms,
-              bus.c_str());
+  std::printf("cycles %u, bus %s: scene, flash before it (s, refreshes), pass of 201 frames (s)\n",
+              config.cycles_per_ms, bus.c_str());
   for (const ScenePass& pass : MeasureScenePasses(config, passes)) {
     std::printf("%-9s  %.3f %3d  %.3f\n", pass.title ? "title" : "greetings", pass.flash_s, pass.flash_refreshes,
                 pass.pass_s);

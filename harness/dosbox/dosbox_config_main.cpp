@@ -1,7 +1,6 @@
 // dosbox_config: writes a DOSBox configuration for the scripts (bench/window_cpu.sh), the one
 // the DOSBox tests write, to the file named and nowhere else.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 

@@ -16,10 +16,10 @@
 #include <set>
 
 #include "harness/dosbox/dosbox_config.h"
-#include "host/files_and_signals/program_path.h"
 #include "harness/run_process.h"
 #include "harness/test_files.h"
 #include "harness/x_server/virtual_x_server.h"
+#include "host/files_and_signals/program_path.h"
 
 extern char** environ;
 
@@ -27,10 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kStartSeconds = 30;       // X server up, DOSBox window mapped
-constexpr double kScreenshotSeconds = 10;  // a requested capture written
+constexpr double kStartSeconds = 30;            // X server up, DOSBox window mapped
+constexpr double kScreenshotSeconds = 10;       // a requested capture written
 constexpr double kScreenshotRepeatSeconds = 1;  // asking again for a missed one
-constexpr int kToolSeconds = 10;           // one xdotool call
+constexpr int kToolSeconds = 10;                // one xdotool call
 
 void SleepSeconds(double seconds) {
   timespec pause{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
@@ -89,7 +89,8 @@ std::string DosExecutableDir() { return std::string(DOS_BUILD_DIR) + "/bin"; }
 
 std::string ExitCodeBatch(const std::string& command, const std::string& output_file, const std::string& code_file) {
   std::string batch = "@echo off\r\n" + command + (output_file.empty() ? "" : " > " + output_file) + "\r\n";
-  for (int code = 255; code >= 1; --code) batch += "if errorlevel " + std::to_string(code) + " goto c" + std::to_string(code) + "\r\n";
+  for (int code = 255; code >= 1; --code)
+    batch += "if errorlevel " + std::to_string(code) + " goto c" + std::to_string(code) + "\r\n";
   batch += "echo 0 > " + code_file + "\r\ngoto done\r\n";
   for (int code = 255; code >= 1; --code) {
     batch += ":c" + std::to_string(code) + "\r\necho " + std::to_string(code) + " > " + code_file + "\r\ngoto done\r\n";
@@ -133,8 +134,7 @@ bool DosBoxSession::Start(const std::string& dir, const std::string& machine, co
   fs::create_directories(DriveC(), fs_error);
   fs::create_directories(dir + "/captures", fs_error);
   for (const char* name : {"INTRO.EXE", "FONTDEMO.EXE", "ROMFONT.EXE"}) {
-    fs::copy_file(executables_dir_ + "/" + name, DriveC() + "/" + name, fs::copy_options::overwrite_existing,
-                  fs_error);
+    fs::copy_file(executables_dir_ + "/" + name, DriveC() + "/" + name, fs::copy_options::overwrite_existing, fs_error);
     if (fs_error) {
       error = "cannot copy " + executables_dir_ + "/" + name + " (build the dos preset first): " + fs_error.message();
       return false;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/png_file.h"
 #include "harness/x_server/virtual_x_server.h"
+#include "host/capture/png_file.h"
 
 // The folder holding INTRO.EXE, FONTDEMO.EXE and ROMFONT.EXE.
 std::string DosExecutableDir();

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "host/files_and_signals/program_path.h"
 #include "harness/test_files.h"
+#include "host/files_and_signals/program_path.h"
 
 VirtualXServer::~VirtualXServer() {
   if (!display_changed_) return;

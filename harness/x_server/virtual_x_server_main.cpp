@@ -1,14 +1,13 @@
 // virtual_x_server: runs a command on a virtual X server of its own, for the scripts
 // (bench/window_cpu.sh). The server takes a free display number, the command runs once the
 // server takes clients, with DISPLAY set, and the server ends however the command ends.
-#include <CLI/CLI.hpp>
-
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/files_and_signals/program_path.h"
 #include "harness/x_server/virtual_x_server.h"
+#include "host/files_and_signals/program_path.h"
 
 extern char** environ;
 

@@ -1,11 +1,10 @@
 // Animated GIF recording through giflib.
 //
-// The canvas is 640x400 (see display_canvas.h), or 320x200 at scale 1 for small files. GIF delays count in 1/100 s and browsers
-// stretch delays below 2/100 s, so a frame is written only when the picture changed and at
-// least 2/100 s have passed since the last one written: a moving scene records every second
-// refresh, about 35 frames a second, and the delays (3, 3, 2, 3, ...) keep the 70 Hz clock.
-// Each frame carries the DAC as its palette; when the palette is unchanged only the
-// rectangle of changed pixels is stored.
+// The canvas is 640x400 (see display_canvas.h), or 320x200 at scale 1 for small files. GIF delays count in 1/100 s and
+// browsers stretch delays below 2/100 s, so a frame is written only when the picture changed and at least 2/100 s have
+// passed since the last one written: a moving scene records every second refresh, about 35 frames a second, and the
+// delays (3, 3, 2, 3, ...) keep the 70 Hz clock. Each frame carries the DAC as its palette; when the palette is
+// unchanged only the rectangle of changed pixels is stored.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -83,7 +82,8 @@ class GifRecorder final : public Recorder {
       return false;
     }
     const uint64_t end_tick = Tick(end_ns);
-    const uint64_t delay = end_tick > pending_tick_ + kMinimumDelayTicks ? end_tick - pending_tick_ : kMinimumDelayTicks;
+    const uint64_t delay =
+        end_tick > pending_tick_ + kMinimumDelayTicks ? end_tick - pending_tick_ : kMinimumDelayTicks;
     if (!WritePending(delay, error)) {
       Abandon();
       return false;
@@ -92,7 +92,8 @@ class GifRecorder final : public Recorder {
     const int closed = EGifCloseFile(gif_, &code);
     gif_ = nullptr;
     if (closed != GIF_OK) {
-      error = file_.error().empty() ? "cannot write " + QuotedText(file_.path()) + ": " + GifErrorString(code) : file_.error();
+      error = file_.error().empty() ? "cannot write " + QuotedText(file_.path()) + ": " + GifErrorString(code)
+                                    : file_.error();
       file_.Discard();
       return false;
     }
@@ -160,7 +161,8 @@ class GifRecorder final : public Recorder {
     }
     ColorMapObject* map = GifMakeMapObject(256, colours);
     const Rectangle r = ChangedRectangle();
-    bool ok = map != nullptr && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK &&
+    bool ok = map != nullptr &&
+              EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK &&
               EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, map) == GIF_OK;
     for (int y = r.top; ok && y < r.top + r.height; ++y) {
       ok = EGifPutLine(gif_, &pending_canvas_[static_cast<size_t>(y) * width_ + r.left], r.width) == GIF_OK;
@@ -182,7 +184,8 @@ class GifRecorder final : public Recorder {
 
   // The system's reason when the file refused the bytes, else giflib's.
   std::string WriteError() const {
-    return file_.error().empty() ? "cannot write " + QuotedText(file_.path()) + ": " + GifErrorString(gif_->Error) : file_.error();
+    return file_.error().empty() ? "cannot write " + QuotedText(file_.path()) + ": " + GifErrorString(gif_->Error)
+                                 : file_.error();
   }
 
   OutputFile file_;

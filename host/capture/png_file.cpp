@@ -3,13 +3,13 @@
 
 #include <png.h>
 
-#include "host/files_and_signals/output_file.h"
-#include "host/shared/printable_text.h"
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "host/files_and_signals/output_file.h"
+#include "host/shared/printable_text.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ bool EncodePng(OutputFile& file, const PngWrite& image, PngErrors& errors) {
 bool EncodeInto(OutputFile& file, const PngWrite& image, std::string& error) {
   PngErrors errors;
   if (EncodePng(file, image, errors)) return true;
-  error = !file.error().empty() ? file.error() : "cannot write " + QuotedText(file.path()) + ": libpng: " + errors.message;
+  error =
+      !file.error().empty() ? file.error() : "cannot write " + QuotedText(file.path()) + ": libpng: " + errors.message;
   return false;
 }
 
@@ -124,8 +125,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
   return WritePng(path, IndexedWrite(image), error);
 }
 
-bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                 std::string& error) {
+bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error) {
   if (!IsWellFormedRgb(width, height, rgb)) {
     error = "bad image for " + QuotedText(path);
     return false;
@@ -187,7 +187,8 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& e
       image.palette[i * 3 + 2] = colours[i].blue;
     }
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
-    for (int y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[static_cast<size_t>(y) * image.width], nullptr);
+    for (int y = 0; y < image.height; ++y)
+      png_read_row(png, &image.pixels[static_cast<size_t>(y) * image.width], nullptr);
     return Decoded::kOk;
   };
   return ReadPng(path, decode, "is not an 8-bit indexed PNG", error);

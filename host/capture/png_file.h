@@ -31,6 +31,5 @@ struct RgbImage {
 bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error);
 
 // Writes an 8-bit RGB PNG (width * height * 3 bytes), also through an OutputFile.
-bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                 std::string& error);
+bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error);
 bool EncodeRgbPng(OutputFile& file, int width, int height, const std::vector<uint8_t>& rgb, std::string& error);

@@ -1,9 +1,10 @@
 // The choice of recorder by file extension.
 #include "host/capture/recording.h"
-#include "host/shared/printable_text.h"
 
 #include <algorithm>
 #include <cctype>
+
+#include "host/shared/printable_text.h"
 
 std::unique_ptr<Recorder> OpenVideoRecorder(const std::string& path, const std::string& extension,
                                             const RecordSettings& settings, std::string& error);
@@ -26,8 +27,7 @@ class DelayedRecorder final : public Recorder {
   uint64_t start_ns_;
 };
 
-std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordSettings& settings,
-                                          std::string& error) {
+std::unique_ptr<Recorder> OpenByExtension(const std::string& path, const RecordSettings& settings, std::string& error) {
   const std::string extension = RecordingExtension(path);
   if (extension == ".gif") {
     OutputFile file;
@@ -73,6 +73,6 @@ std::string RecordSizeProblem(const std::string& path, int video_width, int vide
   const std::string size = std::to_string(video_width) + "x";
   return "--video-size " + size + std::to_string(video_height) +
          " cannot be shown at 4:3 in a .webm, which gives its display size in whole pixels: its height must be a "
-         "multiple of 6 (" + (below >= 100 ? size + std::to_string(below) + " or " : "") + size +
-         std::to_string(above) + ")";
+         "multiple of 6 (" +
+         (below >= 100 ? size + std::to_string(below) + " or " : "") + size + std::to_string(above) + ")";
 }

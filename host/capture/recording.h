@@ -25,8 +25,8 @@ class Recorder {
 };
 
 struct RecordSettings {
-  uint64_t start_ns = 0;  // refreshes before this emulated time are not recorded
-  int gif_scale = 2;      // 2: a 640x400 GIF; 1: 320x200, text mode reduced to fit
+  uint64_t start_ns = 0;   // refreshes before this emulated time are not recorded
+  int gif_scale = 2;       // 2: a 640x400 GIF; 1: 320x200, text mode reduced to fit
   int video_width = 1600;  // a video's stored size (even numbers), always shown at 4:3
   int video_height = 1200;
   // A video's look, kept for the whole recording: crt draws every frame at the stored size,

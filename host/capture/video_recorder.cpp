@@ -3,6 +3,7 @@
 // crt each frame is drawn by the monitor look at the video's stored size and goes to ffmpeg
 // as it is. In sharp frames go to ffmpeg as the small 640x400 RGB canvas; ffmpeg enlarges
 // them with nearest-neighbour scaling, so at 1600x1200 each mode 13h pixel is a 5 x 6 block.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,8 +11,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,8 +66,8 @@ long long ProcessorTicks(pid_t pid) {
   // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
   const char* rest = std::strrchr(text, ')');
   unsigned long long user = 0, system = 0;
-  if (rest == nullptr || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                                     &system) != 2) {
+  if (rest == nullptr ||
+      std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) {
     return -1;
   }
   return static_cast<long long>(user + system);
@@ -315,11 +314,10 @@ std::vector<std::string> VideoArguments(const std::string& ffmpeg, const std::st
   const std::string size = settings.look == Look::kCrt ? ""
                                                        : std::to_string(settings.video_width) + ":" +
                                                              std::to_string(settings.video_height) + ":flags=neighbor:";
-  const std::string filter =
-      "scale=" + size + "out_color_matrix=bt709:out_range=tv,format=" + chroma + ",setdar=4/3";
-  std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                   "-pix_fmt", "rgb24", "-video_size", canvas, "-framerate", "25175000/359200",
-                                   "-i", "-", "-vf", filter};
+  const std::string filter = "scale=" + size + "out_color_matrix=bt709:out_range=tv,format=" + chroma + ",setdar=4/3";
+  std::vector<std::string> args = {
+      ffmpeg,        "-hide_banner", "-loglevel",  "error",           "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
+      "-video_size", canvas,         "-framerate", "25175000/359200", "-i", "-",  "-vf",      filter};
   if (extension == ".webm") {
     args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
                              "-tile-columns", "2", "-threads", "8", "-b:v", "0", "-crf", "30"});
@@ -331,9 +329,8 @@ std::vector<std::string> VideoArguments(const std::string& ffmpeg, const std::st
   // -xerror: a write that fails ends ffmpeg with a failure status (a Matroska file whose
   // trailer found the disk full would otherwise end with status 0); -flush_packets: each
   // frame reaches the file at once, so a full disk shows at that frame.
-  args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-                           "-color_range", "tv", "-xerror", "-flush_packets", "1", "-f", MuxerFor(extension),
-                           output});
+  args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range",
+                           "tv", "-xerror", "-flush_packets", "1", "-f", MuxerFor(extension), output});
   return args;
 }
 

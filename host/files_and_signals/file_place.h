@@ -39,7 +39,7 @@ struct FilePlace {
   mode_t type = 0;      // S_IFREG, S_IFDIR, ... when it exists
   dev_t dev = 0;        // of the file, or of its folder when it does not exist yet
   ino_t ino = 0;
-  std::string name;     // when it does not exist yet: the name it gets in that folder
+  std::string name;  // when it does not exist yet: the name it gets in that folder
 };
 
 // The place of a file or folder named by `path` (symlinks followed, a trailing "/" ignored).

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/shared/exit_status.h"
 #include "host/files_and_signals/temporary_files.h"
+#include "host/shared/exit_status.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ struct SignalName {
 };
 
 constexpr SignalName kSignalNames[] = {
-    {SIGHUP, "SIGHUP", "hung up"},        {SIGINT, "SIGINT", "interrupted"},  {SIGQUIT, "SIGQUIT", "quit"},
-    {SIGTERM, "SIGTERM", "terminated"},   {SIGUSR1, "SIGUSR1", nullptr},      {SIGUSR2, "SIGUSR2", nullptr},
-    {SIGALRM, "SIGALRM", nullptr},        {SIGVTALRM, "SIGVTALRM", nullptr},  {SIGPROF, "SIGPROF", nullptr},
-    {SIGXCPU, "SIGXCPU", nullptr},        {SIGIO, "SIGIO", nullptr},
+    {SIGHUP, "SIGHUP", "hung up"},      {SIGINT, "SIGINT", "interrupted"}, {SIGQUIT, "SIGQUIT", "quit"},
+    {SIGTERM, "SIGTERM", "terminated"}, {SIGUSR1, "SIGUSR1", nullptr},     {SIGUSR2, "SIGUSR2", nullptr},
+    {SIGALRM, "SIGALRM", nullptr},      {SIGVTALRM, "SIGVTALRM", nullptr}, {SIGPROF, "SIGPROF", nullptr},
+    {SIGXCPU, "SIGXCPU", nullptr},      {SIGIO, "SIGIO", nullptr},
 #ifdef SIGPWR
     {SIGPWR, "SIGPWR", nullptr},
 #endif

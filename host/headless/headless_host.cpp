@@ -1,10 +1,10 @@
 // The headless host: the same machine without a window and without sleeping.
 #include "host/headless/headless_host.h"
 
-#include "host/shared/console_echo.h"
-#include "host/shared/exit_status.h"
 #include "host/run/run_outputs.h"
 #include "host/run/run_steps.h"
+#include "host/shared/console_echo.h"
+#include "host/shared/exit_status.h"
 
 namespace {
 

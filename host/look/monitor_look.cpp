@@ -86,7 +86,7 @@ double StructureDepth(double rows_per_line) {
 // What a source (a frame row, or a dot of a row) gives one screen row or column.
 struct Part {
   int source;
-  int table;  // rows: the light table; columns: unused
+  int table;        // rows: the light table; columns: unused
   uint32_t weight;  // columns: fixed-point share; rows: unused
 };
 
@@ -174,7 +174,8 @@ void MonitorTables::MakeEncodeTables() {
     const int step_bits = tier * 6;
     for (uint32_t i = 0; i < 4096; ++i) {
       // Each entry codes the middle of the lights it stands for.
-      const double light = (static_cast<double>(i << step_bits) + (step_bits == 0 ? 0 : (1u << step_bits) / 2.0)) / kFullLight;
+      const double light =
+          (static_cast<double>(i << step_bits) + (step_bits == 0 ? 0 : (1u << step_bits) / 2.0)) / kFullLight;
       encode_tiers[static_cast<size_t>(tier)][i] = EncodeLight(light);
     }
   }
@@ -182,7 +183,7 @@ void MonitorTables::MakeEncodeTables() {
 }
 
 int MonitorTables::AddLightTable(const std::array<double, kSignalSteps>& light,
-                                std::map<std::array<uint32_t, kSignalSteps>, int>& known) {
+                                 std::map<std::array<uint32_t, kSignalSteps>, int>& known) {
   std::array<uint32_t, kSignalSteps> fixed{};
   std::array<uint8_t, kSignalSteps> encoded{};
   for (size_t step = 0; step < kSignalSteps; ++step) {

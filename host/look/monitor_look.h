@@ -61,8 +61,7 @@ class MonitorPicture {
   // row. Several threads may draw disjoint rows of one prepared picture at once.
   void DrawRows(int first_row, int end_row, uint8_t* out, int pitch) const;
   // Prepare, then every row.
-  void Draw(const Frame& frame, Look look, int width, int height, const PixelFormat32& format, uint8_t* out,
-            int pitch);
+  void Draw(const Frame& frame, Look look, int width, int height, const PixelFormat32& format, uint8_t* out, int pitch);
 
  private:
   std::unique_ptr<MonitorTables> tables_;

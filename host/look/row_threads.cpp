@@ -18,9 +18,7 @@ RowThreads::~RowThreads() {
 
 namespace {
 
-int BandStart(int band, int bands, int rows) {
-  return static_cast<int>(static_cast<long long>(rows) * band / bands);
-}
+int BandStart(int band, int bands, int rows) { return static_cast<int>(static_cast<long long>(rows) * band / bands); }
 
 }  // namespace
 

@@ -38,8 +38,7 @@ class RgbPicture {
   void DrawFilled(const Frame& frame, Look look, int width, int height, std::vector<uint8_t>& rgb);
 
  private:
-  void Draw(const Frame& frame, Look look, int width, int height, const ViewportRect& place,
-            std::vector<uint8_t>& rgb);
+  void Draw(const Frame& frame, Look look, int width, int height, const ViewportRect& place, std::vector<uint8_t>& rgb);
 
   MonitorPicture picture_;
   std::vector<uint8_t> pixels_;  // the look's 32-bit picture

@@ -6,5 +6,6 @@
 #include "host/window/window_host.h"
 
 int main(int argc, char** argv) {
-  return RunHost(argc, argv, {"fontdemo", "FONTDEMO", FontDemoMain, ResetFontDemoVariables, "3:tap:space"}, {RunHeadless, RunWindow});
+  return RunHost(argc, argv, {"fontdemo", "FONTDEMO", FontDemoMain, ResetFontDemoVariables, "3:tap:space"},
+                 {RunHeadless, RunWindow});
 }

@@ -32,7 +32,9 @@ template <typename T, size_t N>
 void ZeroVariable(T (&variable)[N]) {
   for (T& element : variable) ZeroVariable(element);
 }
-#define PROGRAM_VARIABLE(variable) \
-  ProgramVariable { #variable, [] { ZeroVariable(variable); } }
+#define PROGRAM_VARIABLE(variable)            \
+  ProgramVariable {                           \
+#variable, [] { ZeroVariable(variable); } \
+  }
 #define PROGRAM_SCRATCH(name) \
   ProgramVariable { #name, nullptr }

@@ -16,7 +16,7 @@ namespace {
 struct RunFile {
   std::string role;  // "--trace t.txt", "standard output"
   FilePlace place;
-  FilePlace folder;  // of a named file: where it lies, for the --frames check
+  FilePlace folder;         // of a named file: where it lies, for the --frames check
   std::string folder_path;  // the same, as FolderPathAsItWillBe gives it
 };
 
@@ -28,9 +28,7 @@ bool LiesWithin(const std::string& folder, const std::string& frames) {
                               folder[frames.size()] == '/');
 }
 
-bool MayTakeSeveral(const FilePlace& place) {
-  return place.exists && place.type != S_IFREG && place.type != S_IFDIR;
-}
+bool MayTakeSeveral(const FilePlace& place) { return place.exists && place.type != S_IFREG && place.type != S_IFDIR; }
 
 // Whether the file's folder is `folder` or lies below it.
 bool InFolder(const RunFile& file, const FilePlace& folder, const std::string& folder_path) {
@@ -63,8 +61,8 @@ bool CheckCaptureFolder(const HostOptions& options, const ProgramInfo& program, 
     } else if (!InFolder(file, place, path)) {
       continue;
     }
-    std::fprintf(stderr, "%s: %s lies inside %s, which holds the window's screenshots and recordings%s\n",
-                 program.name, file.role.c_str(), role.c_str(), hint);
+    std::fprintf(stderr, "%s: %s lies inside %s, which holds the window's screenshots and recordings%s\n", program.name,
+                 file.role.c_str(), role.c_str(), hint);
     return false;
   }
   return true;
@@ -116,8 +114,8 @@ bool CheckDistinctFiles(const HostOptions& options, const ProgramInfo& program) 
     const std::string frames_path = FolderPathAsItWillBe(options.frames_dir);
     for (size_t i = 0; i < named; ++i) {
       if (!SamePlace(files[i].folder, frames.place) && !LiesWithin(files[i].folder_path, frames_path)) continue;
-      std::fprintf(stderr, "%s: %s lies inside %s, which holds only the frames\n", program.name,
-                   files[i].role.c_str(), frames.role.c_str());
+      std::fprintf(stderr, "%s: %s lies inside %s, which holds only the frames\n", program.name, files[i].role.c_str(),
+                   frames.role.c_str());
       return false;
     }
   }

@@ -100,7 +100,8 @@ std::string ManualPage(const ManualText& text) {
        << Roff(text.version) << "\" \"Games\"\n";
   std::string summary = text.description;
   if (!summary.empty() && summary.back() == '.') summary.pop_back();
-  if (!summary.empty() && summary[0] >= 'A' && summary[0] <= 'Z') summary[0] = static_cast<char>(summary[0] - 'A' + 'a');
+  if (!summary.empty() && summary[0] >= 'A' && summary[0] <= 'Z')
+    summary[0] = static_cast<char>(summary[0] - 'A' + 'a');
   page << ".SH NAME\n" << Roff(text.command) << " \\- " << Roff(summary) << "\n";
   page << ".SH SYNOPSIS\n.B " << Roff(text.command) << "\n[\\fIOPTION\\fR]...\n";
   page << ".SH DESCRIPTION\n" << TextLine(text.description) << "\n";

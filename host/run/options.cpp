@@ -8,7 +8,6 @@
 #include "host/run/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,30 +39,26 @@ using ValueReader = std::function<bool(const CommandLineOption& row, const std::
 
 // A row of the table as the command line has it.
 struct CommandLineOption {
-  const OptionRow* table;       // its rules: range, repeat, needs
-  std::string name;             // "--speed"
-  const char* value_name;       // "PERCENT" in --help and in messages; nullptr for a flag
+  const OptionRow* table;  // its rules: range, repeat, needs
+  std::string name;        // "--speed"
+  const char* value_name;  // "PERCENT" in --help and in messages; nullptr for a flag
   std::string help;
-  bool HostOptions::*flag;      // a flag's field
-  ValueReader read;             // a value's reader, which knows its field
+  bool HostOptions::*flag;  // a flag's field
+  ValueReader read;         // a value's reader, which knows its field
 };
 
 // Digits only, read as decimal, within [min, max]; false with the reason in `error`.
-bool ReadWholeNumber(const std::string& option, const std::string& text, const char* unit, uint32_t min,
-                     uint32_t max, uint32_t& value, std::string& error) {
+bool ReadWholeNumber(const std::string& option, const std::string& text, const char* unit, uint32_t min, uint32_t max,
+                     uint32_t& value, std::string& error) {
   const std::string expected =
       std::string("; give ") + unit + ", a whole number from " + std::to_string(min) + " to " + std::to_string(max);
   switch (ReadDecimal(text, min, max, value)) {
-    case DecimalReading::kNumber:
-      return true;
-    case DecimalReading::kEmpty:
-      error = option + " has no value" + expected;
-      return false;
+    case DecimalReading::kNumber: return true;
+    case DecimalReading::kEmpty: error = option + " has no value" + expected; return false;
     case DecimalReading::kNotANumber:
       error = option + " " + QuotedText(text) + " is not a whole number" + expected;
       return false;
-    case DecimalReading::kOutOfRange:
-      break;
+    case DecimalReading::kOutOfRange: break;
   }
   error = option + " " + QuotedText(text) + " is out of range" + expected;
   return false;
@@ -261,8 +256,7 @@ bool CheckNeeds(const CommandLineOption& row, const std::string& text, const Hos
   const std::string& record = options.record_path;
   const std::string given = row.name + " " + QuotedText(text);
   switch (row.table->needs) {
-    case OptionNeeds::kNothing:
-      return true;
+    case OptionNeeds::kNothing: return true;
     case OptionNeeds::kRecord:
       if (!record.empty()) return true;
       error = given + " needs --record";
@@ -302,8 +296,8 @@ std::string DescribeParseError(const CLI::App& app, const CLI::ParseError& e) {
 std::string MachineList() {
   std::string text = "Machines (--machine; the default is " + std::string(kDefaultMachine.name) + "):";
   for (const MachinePreset& preset : kMachinePresets) {
-    text += "\n  " + std::string(preset.name) + ": " + std::to_string(preset.cycles_per_ms) + " cycles a millisecond, " +
-            VideoBusOf(preset.bus).name + " bus; " + preset.about;
+    text += "\n  " + std::string(preset.name) + ": " + std::to_string(preset.cycles_per_ms) +
+            " cycles a millisecond, " + VideoBusOf(preset.bus).name + " bus; " + preset.about;
   }
   text += "\nVideo buses (--video-bus):";
   for (const VideoBusInfo& bus : kVideoBuses) text += "\n  " + std::string(bus.name) + ": " + bus.about;
@@ -375,8 +369,7 @@ void ReplaceAll(std::string& text, const std::string& marker, const std::string&
 std::string HelpText(const OptionRow& row) {
   std::string help = row.help;
   const bool size = row.value == OptionValue::kViewSize || row.value == OptionValue::kVideoSize;
-  ReplaceAll(help, "{range}",
-             size ? SizeRange(row) : std::to_string(row.min) + " to " + std::to_string(row.max));
+  ReplaceAll(help, "{range}", size ? SizeRange(row) : std::to_string(row.min) + " to " + std::to_string(row.max));
   ReplaceAll(help, "{max}", std::to_string(row.max));
   ReplaceAll(help, "{names}", row.value == OptionValue::kMachine ? MachineNames() : VideoBusNames());
   ReplaceAll(help, "{default}", kDefaultMachine.name);
@@ -418,8 +411,7 @@ bool GivenAtMostOnce(const CommandLineOption& row, const CLI::Option& option, st
 bool ReadGiven(const CommandLineOption& row, const CLI::Option& option, HostOptions& options, std::string& error) {
   if (row.flag != nullptr || option.count() == 0) return true;
   // CLI11 keeps a missing value ("--until" at the end) as no result at all.
-  const std::vector<std::string> texts =
-      option.results().empty() ? std::vector<std::string>{""} : option.results();
+  const std::vector<std::string> texts = option.results().empty() ? std::vector<std::string>{""} : option.results();
   for (const std::string& text : texts) {
     if (!row.read(row, text, options, error)) return false;
     if (!row.table->repeatable) break;
@@ -440,8 +432,9 @@ std::string StartAtProblem(const HostOptions& options) {
   if (options.start_at_ns == kNoStartAt) return "";
   const std::string given = "--start-at " + ShortSeconds(options.start_at_ns);
   if (options.headless) {
-    return given + " is for the window: a headless run opens on nothing (--record-start and --screenshot pick "
-                   "its moments)";
+    return given +
+           " is for the window: a headless run opens on nothing (--record-start and --screenshot pick "
+           "its moments)";
   }
   if (options.start_at_ns > options.until_ns) {
     return given + " is past --until " + ShortSeconds(options.until_ns) + ", where the run stops";
@@ -459,8 +452,7 @@ bool IsWindowOnlyOption(const std::string& name) {
 }
 
 MachineConfig MachineConfigFromOptions(const HostOptions& options) {
-  MachineConfig config =
-      ChooseMachine(options.machine.c_str(), options.cycles_per_ms, options.video_bus.c_str());
+  MachineConfig config = ChooseMachine(options.machine.c_str(), options.cycles_per_ms, options.video_bus.c_str());
   config.speed_percent = options.speed_percent;
   return config;
 }
@@ -488,22 +480,21 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
     }
   }
-  app.footer(
-      MachineList() + "\n\n" +
-      "Numbers are decimal; every option with a value needs a non-empty one.\n\n"
-      "Exit status: the program's own exit code when it ends (0; intro: 203 out of memory, 255 after "
-      "Ctrl-Break), 2 bad usage or input file, 3 no display, 4 an output (or standard output) could not be "
-      "written, 124 time limit reached, 125 window closed, 128+N a signal N ended the run (129 SIGHUP, 130 "
-      "SIGINT, 143 SIGTERM; a second signal ends it at once).\n\n"
-      "Output files are written under a temporary name in their folder and renamed into place when complete: "
-      "nothing half-written stays. A symlink is followed (the link stays); a device or FIFO such as /dev/null "
-      "is written to directly. No two inputs or outputs may be the same file, and nothing may lie inside the "
-      "--frames folder (status 2). A run stopped by the window or a signal keeps what it wrote: the trace, the "
-      "port log, the frames, and the recording as a shorter file. A recording that got no frame (--record-start "
-      "after the end) is an error and leaves no file.\n\n"
-      "Window keys (never passed to the program): Alt+Enter fullscreen, Alt+Pause pause and resume, "
-      "Alt+Right and Alt+Left (while paused) the next and the previous refresh, "
-      "Ctrl+F5 screenshot, Ctrl+F6 start or stop a GIF recording, Ctrl+F11 slower, Ctrl+F12 faster.");
+  app.footer(MachineList() + "\n\n" +
+             "Numbers are decimal; every option with a value needs a non-empty one.\n\n"
+             "Exit status: the program's own exit code when it ends (0; intro: 203 out of memory, 255 after "
+             "Ctrl-Break), 2 bad usage or input file, 3 no display, 4 an output (or standard output) could not be "
+             "written, 124 time limit reached, 125 window closed, 128+N a signal N ended the run (129 SIGHUP, 130 "
+             "SIGINT, 143 SIGTERM; a second signal ends it at once).\n\n"
+             "Output files are written under a temporary name in their folder and renamed into place when complete: "
+             "nothing half-written stays. A symlink is followed (the link stays); a device or FIFO such as /dev/null "
+             "is written to directly. No two inputs or outputs may be the same file, and nothing may lie inside the "
+             "--frames folder (status 2). A run stopped by the window or a signal keeps what it wrote: the trace, the "
+             "port log, the frames, and the recording as a shorter file. A recording that got no frame (--record-start "
+             "after the end) is an error and leaves no file.\n\n"
+             "Window keys (never passed to the program): Alt+Enter fullscreen, Alt+Pause pause and resume, "
+             "Alt+Right and Alt+Left (while paused) the next and the previous refresh, "
+             "Ctrl+F5 screenshot, Ctrl+F6 start or stop a GIF recording, Ctrl+F11 slower, Ctrl+F12 faster.");
 
   // Hidden: the build writes the manual pages with it (--manual-page vkr-intro), from the
   // same rows and texts as --help.
@@ -561,7 +552,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const Prog
     ManualText manual{manual_command, VKR_VERSION, SourceDate(), app.get_description(), {}, app.get_footer()};
     manual.options.push_back({"--help", "", "Print the help message and exit"});
     manual.options.push_back({"--version", "", "Print the version and exit"});
-    for (const CommandLineOption& row : rows) manual.options.push_back({row.name, row.value_name ? row.value_name : "", row.help});
+    for (const CommandLineOption& row : rows)
+      manual.options.push_back({row.name, row.value_name ? row.value_name : "", row.help});
     result.run = false;
     result.output = ManualPage(manual);
     return result;

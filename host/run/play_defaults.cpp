@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "host/files_and_signals/stop_signals.h"
+#include "host/run/run_steps.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/frame_trace.h"
-#include "host/run/run_steps.h"
 #include "host/shared/standard_streams.h"
 
 namespace {
@@ -161,7 +161,8 @@ int PlayAsPlaySh(const std::vector<std::string>& arguments, const HostOptions& g
           defaults.insert(defaults.end(), {"--keys", cycle.keys});
           until = cycle.until;
         } else if (cycle.found == FirstCycle::kTooLong) {
-          Say(std::string(program.name) + ": its first cycle takes more than 600 emulated seconds here; recording 60 s\n");
+          Say(std::string(program.name) +
+              ": its first cycle takes more than 600 emulated seconds here; recording 60 s\n");
         }  // else it ended before its cycle came round (too little memory, say): its run shows why
       }
     }

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "host/capture/recording.h"
+#include "host/files_and_signals/stop_signals.h"
 #include "host/run/distinct_files.h"
-#include "host/shared/exit_status.h"
 #include "host/run/glyph_table_file.h"
 #include "host/run/play_defaults.h"
 #include "host/run/run_steps.h"
+#include "host/shared/exit_status.h"
 #include "host/shared/standard_streams.h"
-#include "host/files_and_signals/stop_signals.h"
 
 namespace {
 
@@ -91,6 +91,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& host
   const CommandLineResult parsed = ParseCommandLine(argc, argv, program, options);
   // --help and --version print as always; --play first decides which runs to make (a check
   // only checks the words given).
-  if (options.play && parsed.output.empty() && !OptionsCheckOnly()) return PlayAsPlaySh(arguments, options, program, hosts);
+  if (options.play && parsed.output.empty() && !OptionsCheckOnly())
+    return PlayAsPlaySh(arguments, options, program, hosts);
   return RunArguments(arguments, program, hosts, false);
 }

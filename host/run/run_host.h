@@ -27,7 +27,6 @@ int RunArguments(const std::vector<std::string>& arguments, const ProgramInfo& p
 // The machine that the options choose, for a run of the program's own before the one asked
 // for; a ROM font that can be read once only (a pipe) is left to that run. False when the
 // font cannot be read.
-bool TimingMachine(const HostOptions& options, const ProgramInfo& program, MachineConfig& config,
-                   GlyphTable& rom_font);
+bool TimingMachine(const HostOptions& options, const ProgramInfo& program, MachineConfig& config, GlyphTable& rom_font);
 
 int RunHost(int argc, char** argv, const ProgramInfo& program, const Hosts& hosts);

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "host/capture/capture.h"
+#include "host/files_and_signals/stop_signals.h"
+#include "host/run/run_steps.h"
+#include "host/shared/exit_status.h"
 #include "host/shared/frame_trace.h"
 #include "host/shared/printable_text.h"
-#include "host/shared/exit_status.h"
-#include "host/run/run_steps.h"
-#include "host/files_and_signals/stop_signals.h"
 #include "pc/model/emulated_pc.h"
 
 namespace {
@@ -38,7 +38,8 @@ bool MakeFramesFolder(const std::string& dir, std::string& error) {
   }
   struct stat status;
   if (stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    error = "cannot write into " + QuotedText(dir) + ": " + std::strerror(errno != 0 && errno != EEXIST ? errno : ENOTDIR);
+    error =
+        "cannot write into " + QuotedText(dir) + ": " + std::strerror(errno != 0 && errno != EEXIST ? errno : ENOTDIR);
     return false;
   }
   return true;
@@ -80,9 +81,9 @@ bool RunOutputs::Open() {
                                      options_.video_height, VideoLook(options_)};
     recorder_ = OpenRecorder(options_.record_path, settings, error);
     if (!recorder_) return fail(error);
-    end_at_once_line_ = RememberLineForAnEndAtOnce(std::string(program_.name) +
-                                                   ": a second signal ended the run at once; " +
-                                                   QuotedText(options_.record_path) + " was not kept\n");
+    end_at_once_line_ =
+        RememberLineForAnEndAtOnce(std::string(program_.name) + ": a second signal ended the run at once; " +
+                                   QuotedText(options_.record_path) + " was not kept\n");
   }
   pending_screenshots_ = options_.screenshots;
   pending_view_screenshots_ = options_.view_screenshots;
@@ -157,8 +158,7 @@ void RunOutputs::OnRefresh(const Frame& frame, bool to_recording) {
 void RunOutputs::OnKeyboardPortRead(uint64_t time_ns, uint8_t value) {
   if (!port_log_.is_open()) return;
   char line[40];
-  const int length =
-      std::snprintf(line, sizeof line, "%llu\t%02x\n", static_cast<unsigned long long>(time_ns), value);
+  const int length = std::snprintf(line, sizeof line, "%llu\t%02x\n", static_cast<unsigned long long>(time_ns), value);
   if (!port_log_.Write(line, static_cast<size_t>(length))) {
     port_log_.Discard();
     Fail(port_log_.error());

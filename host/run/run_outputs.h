@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/capture/recording.h"
+#include "host/files_and_signals/output_file.h"
 #include "host/look/view_picture.h"
 #include "host/run/options.h"
-#include "host/files_and_signals/output_file.h"
 #include "pc/model/emulated_pc.h"
 
 class RunOutputs {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "host/files_and_signals/stop_signals.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/key_script.h"
 #include "host/shared/standard_streams.h"
-#include "host/files_and_signals/stop_signals.h"
 #include "pc/model/emulated_pc.h"
 
 namespace {

@@ -34,17 +34,17 @@ enum class OptionValue : uint8_t {
 enum class OptionNeeds : uint8_t { kNothing, kRecord, kGifRecord, kVideoRecord };
 
 struct OptionRow {
-  const char* name;        // "cycles": --cycles on the command line, cycles= on the page
+  const char* name;  // "cycles": --cycles on the command line, cycles= on the page
   OptionValue value;
-  const char* value_name;  // "N" in --help and in the command line's messages; "" for a flag
-  uint32_t min, max;       // a whole number's range, a key script's most events, a size's columns
+  const char* value_name;       // "N" in --help and in the command line's messages; "" for a flag
+  uint32_t min, max;            // a whole number's range, a key script's most events, a size's columns
   uint32_t min_rows, max_rows;  // a size's rows
-  bool repeatable;         // may be given more than once (a flag; --screenshot, every one read)
-  bool empty_allowed;      // an empty value is read ("?trace" is on); otherwise refused
-  bool command_line;       // offered as --NAME
-  uint8_t page_place;      // its place in the page's list of parameters (1, 2, ...); 0: not on the page
+  bool repeatable;              // may be given more than once (a flag; --screenshot, every one read)
+  bool empty_allowed;           // an empty value is read ("?trace" is on); otherwise refused
+  bool command_line;            // offered as --NAME
+  uint8_t page_place;           // its place in the page's list of parameters (1, 2, ...); 0: not on the page
   OptionNeeds needs;
-  const char* page_unit;   // what the page's message says a whole number counts
+  const char* page_unit;  // what the page's message says a whole number counts
   // For --help and the manual page: {range} is the row's range ("100 to 2000000",
   // "160x100 to 3840x2880"), {max} its max, {names} the names a machine or bus option takes
   // and {default} the default machine.
@@ -110,11 +110,12 @@ constexpr OptionRow PageSwitch(const char* name, uint8_t place) {
 // the command line, the field it goes to in host/run/options.cpp.
 inline constexpr OptionRow kOptionRows[] = {
     option_rows::Flag("headless", "Run without a window and without waiting for the wall clock"),
-    option_rows::KeyScript("keys", "SCRIPT",
-                       "Key script: comma-separated SECONDS:down:KEY, SECONDS:up:KEY or SECONDS:tap:KEY at emulated "
-                       "seconds from the program's start (keys: esc enter space a-z 0-9 f1-f12 up down left right "
-                       "lshift lctrl lalt ctrl-break, and more); a tap holds the key 0.1 s and counts as two of the "
-                       "at most {max} events")
+    option_rows::KeyScript(
+        "keys", "SCRIPT",
+        "Key script: comma-separated SECONDS:down:KEY, SECONDS:up:KEY or SECONDS:tap:KEY at emulated "
+        "seconds from the program's start (keys: esc enter space a-z 0-9 f1-f12 up down left right "
+        "lshift lctrl lalt ctrl-break, and more); a tap holds the key 0.1 s and counts as two of the "
+        "at most {max} events")
         .OnPage(1),
     option_rows::Value("until", OptionValue::kSeconds, "SECONDS",
                        "Stop at this emulated time if the program has not ended (status 124); like the --keys times "
@@ -242,10 +243,8 @@ constexpr bool PageReadsEveryValue() {
       case OptionValue::kSeconds:
       case OptionValue::kKeyScript:
       case OptionValue::kLook:
-      case OptionValue::kMachine:
-        break;
-      default:
-        return false;
+      case OptionValue::kMachine: break;
+      default: return false;
     }
   }
   return true;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-
 #include <string>
 
 // Opens /dev/null onto each of descriptors 0-2 that is closed, so that no output file

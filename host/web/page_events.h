@@ -5,7 +5,7 @@
 #include <cstdint>
 
 enum class PageEventKind : uint8_t {
-  kKeyDown = 1,      // index: the key's place in kDomKeys
+  kKeyDown = 1,  // index: the key's place in kDomKeys
   kKeyUp = 2,
   kReleaseAll = 3,   // the page lost the focus or was hidden: every held key goes up
   kPointerDown = 4,  // index: kPointerPicture or kPointerEscKey, each holding Esc

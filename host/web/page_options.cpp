@@ -87,8 +87,7 @@ bool ReadParameter(const OptionRow& row, const std::string& value, PageOptions& 
       on = value != "0";
       return true;
     }
-    default:
-      return Refuse(row, value, "not read by the page", error);
+    default: return Refuse(row, value, "not read by the page", error);
   }
 }
 
@@ -97,8 +96,8 @@ bool ReadParameter(const OptionRow& row, const std::string& value, PageOptions& 
 std::string UnknownParametersNote(const std::vector<std::string>& names) {
   std::vector<std::string> unknown;
   for (const std::string& name : names) {
-    const bool known = std::any_of(kPageRows.begin(), kPageRows.end(),
-                                   [&name](const OptionRow& row) { return name == row.name; });
+    const bool known =
+        std::any_of(kPageRows.begin(), kPageRows.end(), [&name](const OptionRow& row) { return name == row.name; });
     if (!known && std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
   }
   if (unknown.empty()) return "";

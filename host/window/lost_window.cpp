@@ -7,12 +7,11 @@
 #include <utility>
 
 #ifdef VKR_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <cstdio>

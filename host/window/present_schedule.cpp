@@ -41,5 +41,6 @@ void PresentSchedule::Observe(uint64_t returned_ns) {
   const double late_ns = static_cast<double>(Signed(returned_ns, foreseen_ns));
   vblank_ns_ = foreseen_ns + static_cast<uint64_t>(std::llround(late_ns * kPhaseGain));
   if (frames >= 1) period_ns_ += late_ns * kPeriodGain / frames;
-  period_ns_ = std::clamp(period_ns_, reported_period_ns_ * (1 - kPeriodRange), reported_period_ns_ * (1 + kPeriodRange));
+  period_ns_ =
+      std::clamp(period_ns_, reported_period_ns_ * (1 - kPeriodRange), reported_period_ns_ * (1 + kPeriodRange));
 }

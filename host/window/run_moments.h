@@ -81,8 +81,8 @@ class RunMoments {
   bool arrived_at_start_ = false;
   uint64_t target_ = kNone;  // the refresh a rebuild goes to
   bool rebuild_ = false;
-  uint64_t current_ = 0;     // the refresh on hand
-  uint64_t reached_ = 0;     // refreshes the run has come to, in any pass
+  uint64_t current_ = 0;           // the refresh on hand
+  uint64_t reached_ = 0;           // refreshes the run has come to, in any pass
   std::vector<HostInput> inputs_;  // in the order given, so by refresh
   size_t next_input_ = 0;          // the next to give again in this pass
   uint64_t refreshes_out_ = 0;

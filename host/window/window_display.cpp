@@ -239,8 +239,8 @@ bool WindowDisplay::Show(const Frame& frame, bool integer_scaling, bool* present
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return Fail();
-    WriteScaledPicture(frame.pixels, frame.width, frame.height, colors, static_cast<uint8_t*>(locked),
-                       texture_width_, texture_height_, pitch);
+    WriteScaledPicture(frame.pixels, frame.width, frame.height, colors, static_cast<uint8_t*>(locked), texture_width_,
+                       texture_height_, pitch);
     SDL_UnlockTexture(texture_);
   } else {
     // Everything else is drawn at its size on the screen and copied as it is: the same

@@ -59,7 +59,7 @@ class WindowDisplay {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   uint32_t texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // the renderer's own, so uploads need no conversion
-  PixelFormat32 pixel_format_ = kArgb8888;               // the same, for the look's pass
+  PixelFormat32 pixel_format_ = kArgb8888;              // the same, for the look's pass
   bool vsync_ = false;
   // Where the renderer itself runs on the CPU (SDL's software renderer, or GL done in
   // software) the host scales in its own palette pass: one write a screen pixel.

@@ -16,22 +16,22 @@
 
 #include "host/capture/capture_folder.h"
 #include "host/capture/recording.h"
+#include "host/files_and_signals/output_file.h"
+#include "host/files_and_signals/stop_signals.h"
+#include "host/run/run_outputs.h"
+#include "host/run/run_steps.h"
 #include "host/shared/console_echo.h"
 #include "host/shared/exit_status.h"
 #include "host/shared/printable_text.h"
-#include "host/files_and_signals/output_file.h"
-#include "host/run/run_outputs.h"
-#include "host/run/run_steps.h"
 #include "host/shared/standard_streams.h"
-#include "host/files_and_signals/stop_signals.h"
+#include "host/shared/wall_clock_pacer.h"
 #include "host/window/lost_window.h"
+#include "host/window/present_schedule.h"
+#include "host/window/run_moments.h"
 #include "host/window/window_capture.h"
 #include "host/window/window_display.h"
 #include "host/window/window_hotkeys.h"
 #include "host/window/window_keyboard.h"
-#include "host/shared/wall_clock_pacer.h"
-#include "host/window/present_schedule.h"
-#include "host/window/run_moments.h"
 #include "host/window/window_title.h"
 #include "pc/model/emulated_pc.h"
 
@@ -62,8 +62,8 @@ std::string BaseName(const std::string& path) {
 
 class WindowMachineHost final : public MachineHost {
  public:
-  WindowMachineHost(const HostOptions& options, const ProgramInfo& program, WindowDisplay& display,
-                    RunOutputs& outputs, OutputFile& present_log)
+  WindowMachineHost(const HostOptions& options, const ProgramInfo& program, WindowDisplay& display, RunOutputs& outputs,
+                    OutputFile& present_log)
       : options_(options),
         program_(program),
         display_(display),
@@ -150,17 +150,10 @@ class WindowMachineHost final : public MachineHost {
         // Where the run replays what it was given, the program takes no new keys.
         Act(keyboard_.OnKeyDown(event.key, frame.time_ns, !IsPaused() && moments_.Live()), frame);
         break;
-      case SDL_KEYUP:
-        keyboard_.OnKeyUp(event.key, frame.time_ns);
-        break;
-      case SDL_WINDOWEVENT:
-        HandleWindowEvent(event.window, frame.time_ns);
-        break;
-      case SDL_QUIT:
-        StopForClosedWindow();
-        break;
-      default:
-        break;
+      case SDL_KEYUP: keyboard_.OnKeyUp(event.key, frame.time_ns); break;
+      case SDL_WINDOWEVENT: HandleWindowEvent(event.window, frame.time_ns); break;
+      case SDL_QUIT: StopForClosedWindow(); break;
+      default: break;
     }
     KeepKeys();
   }
@@ -216,33 +209,21 @@ class WindowMachineHost final : public MachineHost {
         keyboard_.ReleaseAll(time_ns);  // their releases go to another window
         if (options_.pause_on_focus_loss) SetPausedForFocus(true);
         break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-        SetPausedForFocus(false);
-        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: SetPausedForFocus(false); break;
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-      case SDL_WINDOWEVENT_RESTORED:
-        display_.Invalidate();
-        break;
-      case SDL_WINDOWEVENT_CLOSE:
-        StopForClosedWindow();
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_RESTORED: display_.Invalidate(); break;
+      case SDL_WINDOWEVENT_CLOSE: StopForClosedWindow(); break;
+      default: break;
     }
   }
 
   void Act(HostAction action, const Frame& frame) {
     switch (action) {
-      case HostAction::kNone:
-        break;
-      case HostAction::kToggleFullscreen:
-        display_.ToggleFullscreen();
-        break;
-      case HostAction::kScreenshot:
-        TakeScreenshot(frame);
-        break;
+      case HostAction::kNone: break;
+      case HostAction::kToggleFullscreen: display_.ToggleFullscreen(); break;
+      case HostAction::kScreenshot: TakeScreenshot(frame); break;
       case HostAction::kToggleRecording:
         if (gif_) {
           StopGifRecording(frame.time_ns);
@@ -255,9 +236,7 @@ class WindowMachineHost final : public MachineHost {
         title_.Note(std::string("look ") + LookName(display_.look()), WallClockNs());
         break;
       case HostAction::kSlower:
-      case HostAction::kFaster:
-        ChangeSpeed(action == HostAction::kFaster);
-        break;
+      case HostAction::kFaster: ChangeSpeed(action == HostAction::kFaster); break;
       case HostAction::kTogglePause:
         paused_by_key_ = !paused_by_key_;
         title_.SetPaused(IsPaused());
@@ -339,8 +318,7 @@ class WindowMachineHost final : public MachineHost {
   void TakeScreenshot(const Frame& frame) {
     CaptureNames names;
     std::string error;
-    if (!WriteScreenshot(captures_, frame, display_.look(), options_.view_width, options_.view_height, names,
-                         error)) {
+    if (!WriteScreenshot(captures_, frame, display_.look(), options_.view_width, options_.view_height, names, error)) {
       std::fprintf(stderr, "%s: no screenshot: %s\n", program_.name, error.c_str());
       title_.Note("screenshot failed", WallClockNs());
       return;
@@ -424,8 +402,9 @@ class WindowMachineHost final : public MachineHost {
       moments_.AddSpeed(speed_percent_);
     }
     const bool at_end = NextSpeedPercent(speed_percent_, faster) == speed_percent_;
-    title_.Note("speed " + std::to_string(speed_percent_) + "%" + (at_end ? (faster ? " (fastest)" : " (slowest)") : ""),
-                WallClockNs());
+    title_.Note(
+        "speed " + std::to_string(speed_percent_) + "%" + (at_end ? (faster ? " (fastest)" : " (slowest)") : ""),
+        WallClockNs());
   }
 
   // Every refresh goes to the outputs and recordings, whether or not the window draws it again.
@@ -508,7 +487,7 @@ class WindowMachineHost final : public MachineHost {
   const HostOptions& options_;
   const ProgramInfo& program_;
   WindowDisplay& display_;
-  RunOutputs& outputs_;  // --trace, --port-log, --frames, --screenshot, --record
+  RunOutputs& outputs_;      // --trace, --port-log, --frames, --screenshot, --record
   OutputFile& present_log_;  // --present-log
   CaptureFolder captures_;
   std::unique_ptr<Recorder> gif_;  // Ctrl+F6
@@ -531,9 +510,7 @@ class WindowMachineHost final : public MachineHost {
 };
 
 // The look the window starts in: --look where given, else the monitor's.
-Look WindowLook(const HostOptions& options) {
-  return options.look.value_or(kDefaultWindowLook);
-}
+Look WindowLook(const HostOptions& options) { return options.look.value_or(kDefaultWindowLook); }
 
 // Where the X server's end is found with no refresh to follow (while the window opens, or on
 // another of SDL's connections), the run stops there: with the status of the stop signal

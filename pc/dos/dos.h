@@ -4,7 +4,7 @@
 #include <cstdint>
 
 extern "C" {
-extern uint16_t DosPspSegment;  // the program segment prefix
+extern uint16_t DosPspSegment;         // the program segment prefix
 extern volatile uint8_t DosBreakFlag;  // set by the interrupt 1Bh hook on Ctrl-Break
 // Restores interrupt 1Bh and ends the program through DOS function 4Ch.
 [[noreturn]] void DosTerminate(uint8_t code);

@@ -37,11 +37,12 @@ void CheckBreak() {
 
 bool KeyAvailable() {
   uint8_t available;
-  asm volatile("pushl %%ebp\n\tmovb $0x01, %%ah\n\tint $0x16\n\tpopl %%ebp\n\t"
-               "movb $0, %%al\n\tjz 1f\n\tmovb $1, %%al\n1:"
-               : "=a"(available)
-               :
-               : "ebx", "ecx", "edx", "esi", "edi", "cc", "memory");
+  asm volatile(
+      "pushl %%ebp\n\tmovb $0x01, %%ah\n\tint $0x16\n\tpopl %%ebp\n\t"
+      "movb $0, %%al\n\tjz 1f\n\tmovb $1, %%al\n1:"
+      : "=a"(available)
+      :
+      : "ebx", "ecx", "edx", "esi", "edi", "cc", "memory");
   return available != 0;
 }
 

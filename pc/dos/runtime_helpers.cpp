@@ -7,10 +7,7 @@ extern "C" {
 
 void* memcpy(void* destination, const void* source, size_t count) {
   void* d = destination;
-  asm volatile("cld\n\trep movsb %%ds:(%%esi), %%es:(%%edi)"
-               : "+D"(d), "+S"(source), "+c"(count)
-               :
-               : "memory");
+  asm volatile("cld\n\trep movsb %%ds:(%%esi), %%es:(%%edi)" : "+D"(d), "+S"(source), "+c"(count) : : "memory");
   return destination;
 }
 
@@ -21,19 +18,13 @@ void* memmove(void* destination, const void* source, size_t count) {
   // Overlapping with the destination above: copy downwards from the last byte.
   void* d = static_cast<uint8_t*>(destination) + count - 1;
   const void* s = static_cast<const uint8_t*>(source) + count - 1;
-  asm volatile("std\n\trep movsb %%ds:(%%esi), %%es:(%%edi)\n\tcld"
-               : "+D"(d), "+S"(s), "+c"(count)
-               :
-               : "memory");
+  asm volatile("std\n\trep movsb %%ds:(%%esi), %%es:(%%edi)\n\tcld" : "+D"(d), "+S"(s), "+c"(count) : : "memory");
   return destination;
 }
 
 void* memset(void* destination, int value, size_t count) {
   void* d = destination;
-  asm volatile("cld\n\trep stosb %%al, %%es:(%%edi)"
-               : "+D"(d), "+c"(count)
-               : "a"(value)
-               : "memory");
+  asm volatile("cld\n\trep stosb %%al, %%es:(%%edi)" : "+D"(d), "+c"(count) : "a"(value) : "memory");
   return destination;
 }
 

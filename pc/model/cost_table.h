@@ -96,7 +96,7 @@ constexpr CallCost DefaultCallCost(PlatformCall call) { return {kDefaultCycles[s
 // call in a routine that states none does not compile, nor does a routine that states a cost
 // it no longer uses (an unused variable), nor one that states two for a call. On DOS the line
 // is empty.
-#define PC_ROUTINE_COST(call, cost)                                                  \
+#define PC_ROUTINE_COST(call, cost)                                                   \
   static constexpr auto call = [](auto... arguments) __attribute__((always_inline)) { \
-    return ::call(arguments..., cost);                                               \
+    return ::call(arguments..., cost);                                                \
   }

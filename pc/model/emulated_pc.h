@@ -25,8 +25,7 @@ struct VideoBusInfo {
 
 constexpr VideoBusInfo kVideoBuses[] = {
     {VideoBus::kIsa, "isa", 222000, "a 16-bit ISA VGA: 222 ns a byte, so a 64000-byte copy takes one refresh"},
-    {VideoBus::kPci, "pci", 15000,
-     "a PCI VGA taking a posted 32-bit write every two 33 MHz bus clocks: 15 ns a byte"},
+    {VideoBus::kPci, "pci", 15000, "a PCI VGA taking a posted 32-bit write every two 33 MHz bus clocks: 15 ns a byte"},
     {VideoBus::kNone, "none", 0, "no bus time, as DOSBox charges none"},
 };
 
@@ -43,8 +42,7 @@ constexpr MachinePreset kMachinePresets[] = {
      "40 MHz at about 5 clocks an instruction"},
     {"486dx2-66", 26800, VideoBus::kIsa, "486DX2-66 with an ISA VGA: DOSBox's 25000-27000"},
     {"pentium90", 60000, VideoBus::kPci, "Pentium 90 with a PCI VGA: DOSBox's 60000"},
-    {"pentium133", 88700, VideoBus::kPci,
-     "Pentium 133 with a PCI VGA: DOSBox's Pentium 90 figure scaled by the clock"},
+    {"pentium133", 88700, VideoBus::kPci, "Pentium 133 with a PCI VGA: DOSBox's Pentium 90 figure scaled by the clock"},
     {"fast", 300000, VideoBus::kPci,
      "a late-1990s machine (Pentium II 300 at about one instruction a clock) with a PCI VGA"},
 };
@@ -131,7 +129,7 @@ struct MachineConfig {
   uint32_t conventional_memory_kb = 640;
   uint32_t cycles_per_ms = kDefaultMachine.cycles_per_ms;  // the CPU, as DOSBox's cycles=fixed N
   VideoBus video_bus = kDefaultMachine.bus;
-  uint32_t speed_percent = 100;  // of the whole machine: CPU, port delays and bus
+  uint32_t speed_percent = 100;            // of the whole machine: CPU, port delays and bus
   const uint8_t* rom_font_8x16 = nullptr;  // 4096 bytes replacing the built-in ROM font
   const char* command = "";                // shown at the DOS prompt, as typed
   uint64_t time_limit_ns = UINT64_MAX;     // from the program's start; the run stops there if it has not ended

@@ -173,7 +173,7 @@ void BiosKeyboardInterrupt(KeyboardState& k, uint8_t byte) {
     case 0x3A: if (!released) k.caps_lock = !k.caps_lock; return;
     case 0x45: if (!released && !extended) k.num_lock = !k.num_lock; return;
     default: break;
-    // clang-format on
+      // clang-format on
   }
   if (released) return;
   if (code == 0x46) {

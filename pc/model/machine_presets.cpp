@@ -1,7 +1,7 @@
 // Looking up the named machines and video buses.
-#include "pc/model/emulated_pc.h"
-
 #include <cstring>
+
+#include "pc/model/emulated_pc.h"
 
 const MachinePreset* FindMachinePreset(const char* name) {
   for (const MachinePreset& preset : kMachinePresets) {

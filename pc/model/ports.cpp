@@ -15,8 +15,7 @@ uint8_t In(uint16_t port, CallCost cost) {
       if (g_machine.host != nullptr) g_machine.host->OnKeyboardPortRead(g_core.clock.now_ns, value);
       return value;
     }
-    case 0x64:
-      return KeyboardIn(g_machine.keyboard, port);
+    case 0x64: return KeyboardIn(g_machine.keyboard, port);
     default:
       if (port >= 0x3C0 && port <= 0x3DF) return VgaIn(g_machine.vga, g_core.clock.now_ns, port);
       return 0xFF;  // nothing answers: the bus floats high

@@ -248,9 +248,9 @@ void DefaultDac(VideoMode mode, DacEntry dac[256]) {
   constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) dac[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
   // Nine blocks of 24 hues: blue -> magenta -> red -> yellow -> green -> cyan -> blue.
-  constexpr uint8_t kRamps[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                                    {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                    {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  constexpr uint8_t kRamps[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   int index = 32;
   for (const auto& ramp : kRamps) {
     const uint8_t lo = ramp[0], hi = ramp[4];
@@ -333,24 +333,15 @@ void VgaRenderPicture(const VgaState& vga, const uint8_t* memory, uint64_t now_n
 
 uint8_t VgaIn(VgaState& vga, uint64_t now_ns, uint16_t port) {
   switch (port) {
-    case 0x3C1:
-      return vga.attribute_index < sizeof vga.attribute ? vga.attribute[vga.attribute_index] : 0;
-    case 0x3C6:
-      return vga.pel_mask;
-    case 0x3C7:
-      return vga.dac_last_was_write ? 0x00 : 0x03;
-    case 0x3C8:
-      return vga.dac_write_index;
-    case 0x3C9:
-      return ReadDacData(vga);
-    case 0x3D4:
-      return vga.crtc_index;
-    case 0x3D5:
-      return vga.crtc_index < sizeof vga.crtc ? vga.crtc[vga.crtc_index] : 0xFF;
-    case 0x3DA:
-      return InputStatus1(vga, now_ns);
-    default:
-      return 0xFF;
+    case 0x3C1: return vga.attribute_index < sizeof vga.attribute ? vga.attribute[vga.attribute_index] : 0;
+    case 0x3C6: return vga.pel_mask;
+    case 0x3C7: return vga.dac_last_was_write ? 0x00 : 0x03;
+    case 0x3C8: return vga.dac_write_index;
+    case 0x3C9: return ReadDacData(vga);
+    case 0x3D4: return vga.crtc_index;
+    case 0x3D5: return vga.crtc_index < sizeof vga.crtc ? vga.crtc[vga.crtc_index] : 0xFF;
+    case 0x3DA: return InputStatus1(vga, now_ns);
+    default: return 0xFF;
   }
 }
 
@@ -366,9 +357,7 @@ void VgaOut(VgaState& vga, const uint8_t* memory, uint64_t now_ns, uint16_t port
       }
       vga.attribute_flip_flop_data = !vga.attribute_flip_flop_data;
       break;
-    case 0x3C6:
-      vga.pel_mask = value;
-      break;
+    case 0x3C6: vga.pel_mask = value; break;
     case 0x3C7:
       vga.dac_read_index = value;
       vga.dac_read_component = 0;
@@ -379,16 +368,11 @@ void VgaOut(VgaState& vga, const uint8_t* memory, uint64_t now_ns, uint16_t port
       vga.dac_write_component = 0;
       vga.dac_last_was_write = true;
       break;
-    case 0x3C9:
-      WriteDacData(vga, value);
-      break;
-    case 0x3D4:
-      vga.crtc_index = value;
-      break;
+    case 0x3C9: WriteDacData(vga, value); break;
+    case 0x3D4: vga.crtc_index = value; break;
     case 0x3D5:
       if (vga.crtc_index < sizeof vga.crtc) vga.crtc[vga.crtc_index] = value;
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -22,7 +22,9 @@ constexpr uint32_t kGraphicsScreenBytes = kGraphicsTextRowBytes * kRows;
 bool InTextMode(const VideoBiosState& bios) { return bios.mode == 0x03; }
 int Columns(const VideoBiosState& bios) { return InTextMode(bios) ? kTextColumns : kGraphicsColumns; }
 
-uint8_t* Cell(uint8_t* memory, int row, int column) { return &memory[kTextMemoryStart + (row * kTextColumns + column) * 2]; }
+uint8_t* Cell(uint8_t* memory, int row, int column) {
+  return &memory[kTextMemoryStart + (row * kTextColumns + column) * 2];
+}
 const uint8_t* Cell(const uint8_t* memory, int row, int column) {
   return &memory[kTextMemoryStart + (row * kTextColumns + column) * 2];
 }
@@ -100,17 +102,10 @@ void VideoBiosSetMode(Machine& machine, uint8_t mode_byte) {
 
 bool VideoBiosFontAddress(uint8_t selector, uint16_t& segment, uint16_t& offset) {
   switch (selector) {
-    case 0x03:
-      offset = kRomFont8x8Offset;
-      break;
-    case 0x04:
-      offset = kRomFont8x8Offset + 128 * kCellPixels;
-      break;
-    case 0x06:
-      offset = kRomFont8x16Offset;
-      break;
-    default:
-      return false;
+    case 0x03: offset = kRomFont8x8Offset; break;
+    case 0x04: offset = kRomFont8x8Offset + 128 * kCellPixels; break;
+    case 0x06: offset = kRomFont8x16Offset; break;
+    default: return false;
   }
   segment = kVideoBiosSegment;
   return true;
@@ -125,12 +120,8 @@ void VideoBiosTeletype(Machine& machine, uint8_t character, uint8_t colour) {
   int row = bios.cursor_row;
   int column = bios.cursor_column;
   switch (character) {
-    case '\r':
-      column = 0;
-      break;
-    case '\n':
-      ++row;
-      break;
+    case '\r': column = 0; break;
+    case '\n': ++row; break;
     case '\b':
       if (column > 0) --column;
       break;

@@ -69,7 +69,9 @@ TEST(DosBoxCapture, FindsPassesAndFlashesBetweenTheCapturesEnds) {
   };
   const Case cases[] = {
       // The first title pass has no flash before it and the last pass no flash after it.
-      {"two passes, three flashes", "DDTTTFFGGGGDDFFFTTTTFGG", {{"greetings", 6}, {"title", 4}},
+      {"two passes, three flashes",
+       "DDTTTFFGGGGDDFFFTTTTFGG",
+       {{"greetings", 6}, {"title", 4}},
        {{"title", 2}, {"greetings", 3}, {"title", 1}}},
       {"a capture that starts and ends in a flash", "FFTTFGGF", {{"title", 2}, {"greetings", 2}}, {{"title", 1}}},
       {"no flash", "TTTT", {}, {}},

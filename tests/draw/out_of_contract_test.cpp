@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "draw/draw.h"
-#include "tests/support/surface_bytes.h"
 #include "tests/draw/text_reference.h"
+#include "tests/support/surface_bytes.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -167,9 +167,11 @@ TEST_F(OutOfContractTest, WholeSurfaceRoutinesStopAtByte64000) {
 TEST_F(OutOfContractTest, DrawTextRunningPastTheEndDropsThePixelsOutsideTheSurface) {
   const std::vector<uint8_t> glyphs(4096, 0xFF);
   const auto text_case = [&](const std::string& name, int16_t x, int16_t y, uint8_t scale) {
-    return Case{name, [=] { DrawText(x, y, kInk, scale, scale, Text(reinterpret_cast<const uint8_t*>("AB"), 2),
-                                     kSurface); },
-                [=](std::vector<uint8_t>& b) { DrawTextReference(b, glyphs.data(), x, y, kInk, scale, scale, {'A', 'B'}); }};
+    return Case{name,
+                [=] { DrawText(x, y, kInk, scale, scale, Text(reinterpret_cast<const uint8_t*>("AB"), 2), kSurface); },
+                [=](std::vector<uint8_t>& b) {
+                  DrawTextReference(b, glyphs.data(), x, y, kInk, scale, scale, {'A', 'B'});
+                }};
   };
   Check({
       // Rows 151 to 230: rows 200 to 204 fall beyond offset 64000; from row 205 on the 16-bit

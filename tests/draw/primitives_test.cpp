@@ -42,12 +42,12 @@ TEST_F(PrimitivesTest, PutPixelStoresOneByteAtRowTimes320PlusColumn) {
   };
   const Case cases[] = {
       {0, 0, 0},
-      {319, 199, 63999},          // the last byte of the surface
+      {319, 199, 63999},  // the last byte of the surface
       {0, 199, Offset(0, 199)},
       {319, 0, 319},
       {17, 103, Offset(17, 103)},
-      {320, 5, Offset(0, 6)},     // one past the row lands at the start of the next
-      {-1, 10, Offset(319, 9)},   // one before the row lands at the end of the previous
+      {320, 5, Offset(0, 6)},    // one past the row lands at the start of the next
+      {-1, 10, Offset(319, 9)},  // one before the row lands at the end of the previous
       {-320, 10, Offset(0, 9)},
       {640, 0, Offset(0, 2)},
   };
@@ -98,21 +98,19 @@ TEST_F(PrimitivesTest, HorizontalLineFillsFromX1UpToButNotIncludingX2) {
     int count;
   };
   const Case cases[] = {
-      {0, 319, 24, Offset(0, 24), 319},    // column 319 stays as it was
-      {0, 319, 161, Offset(0, 161), 319},
-      {10, 10, 50, 0, 0},                  // an empty line
-      {10, 11, 50, Offset(10, 50), 1},
-      {10, 13, 50, Offset(10, 50), 3},     // odd: one byte, then one word
-      {10, 14, 50, Offset(10, 50), 4},     // even: words only
-      {11, 14, 50, Offset(11, 50), 3},     // odd count from an odd offset
-      {0, 320, 7, Offset(0, 7), 320},      // a whole row
-      {1, 320, 199, Offset(1, 199), 319},  // up to the last byte of the surface
-      {300, 340, 7, Offset(300, 7), 40},   // runs on into the start of the next row
+      {0, 319, 24, Offset(0, 24), 319},                                     // column 319 stays as it was
+      {0, 319, 161, Offset(0, 161), 319}, {10, 10, 50, 0, 0},               // an empty line
+      {10, 11, 50, Offset(10, 50), 1},    {10, 13, 50, Offset(10, 50), 3},  // odd: one byte, then one word
+      {10, 14, 50, Offset(10, 50), 4},                                      // even: words only
+      {11, 14, 50, Offset(11, 50), 3},                                      // odd count from an odd offset
+      {0, 320, 7, Offset(0, 7), 320},                                       // a whole row
+      {1, 320, 199, Offset(1, 199), 319},                                   // up to the last byte of the surface
+      {300, 340, 7, Offset(300, 7), 40},                                    // runs on into the start of the next row
       {-5, 5, 10, Offset(315, 9), 10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("HorizontalLine(" + std::to_string(c.x1) + ", " + std::to_string(c.x2) + ", " +
-                 std::to_string(c.y) + ")");
+    SCOPED_TRACE("HorizontalLine(" + std::to_string(c.x1) + ", " + std::to_string(c.x2) + ", " + std::to_string(c.y) +
+                 ")");
     WriteSurface(kSurface, before_);
     std::vector<uint8_t> expected = before_;
     const uint8_t color = 0xC3;
@@ -144,20 +142,15 @@ TEST_F(PrimitivesTest, SmoothRunAveragesSelfRightAboveAndBelowWithAnEightBitSum)
     uint8_t expected;
   };
   const Case cases[] = {
-      {64, 64, 64, 64, 0},      // 256 wraps to 0
-      {10, 20, 30, 40, 25},
-      {255, 255, 255, 255, 63},  // 1020 mod 256 = 252
-      {64, 64, 64, 0, 48},
-      {0, 64, 64, 64, 48},
-      {200, 100, 0, 0, 11},      // 300 mod 256 = 44
-      {3, 0, 0, 0, 0},
-      {1, 1, 1, 1, 1},
-      {63, 63, 63, 63, 63},
+      {64, 64, 64, 64, 0},                                                   // 256 wraps to 0
+      {10, 20, 30, 40, 25}, {255, 255, 255, 255, 63},                        // 1020 mod 256 = 252
+      {64, 64, 64, 0, 48},  {0, 64, 64, 64, 48},      {200, 100, 0, 0, 11},  // 300 mod 256 = 44
+      {3, 0, 0, 0, 0},      {1, 1, 1, 1, 1},          {63, 63, 63, 63, 63},
   };
   const int p = Offset(100, 100);
   for (const Case& c : cases) {
-    SCOPED_TRACE("inputs " + std::to_string(c.self) + " " + std::to_string(c.right) + " " +
-                 std::to_string(c.above) + " " + std::to_string(c.below));
+    SCOPED_TRACE("inputs " + std::to_string(c.self) + " " + std::to_string(c.right) + " " + std::to_string(c.above) +
+                 " " + std::to_string(c.below));
     before_[p] = c.self;
     before_[p + 1] = c.right;
     before_[p - 320] = c.above;

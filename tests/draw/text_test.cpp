@@ -11,8 +11,8 @@
 
 #include "draw/draw.h"
 #include "pc/model/machine.h"
-#include "tests/support/surface_bytes.h"
 #include "tests/draw/text_reference.h"
+#include "tests/support/surface_bytes.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -93,8 +93,8 @@ TEST_F(TextTest, AnInkBitBecomesAScaleXByScaleYBlockOnePixelRightOfAndBelowXY) {
       {-1, -1, 1, 1, {{0, 0}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") scale " + std::to_string(c.sx) +
-                 "x" + std::to_string(c.sy));
+    SCOPED_TRACE("at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") scale " + std::to_string(c.sx) + "x" +
+                 std::to_string(c.sy));
     WriteSurface(kSurface, blank_);
     DrawText(c.x, c.y, kInk, c.sx, c.sy, AsText({kTopLeftBit}), kSurface);
     EXPECT_EQ(InkPixels(), c.expected);
@@ -128,8 +128,9 @@ TEST_F(TextTest, CharactersAdvanceByEightTimesScaleX) {
   }
   WriteSurface(kSurface, blank_);
   DrawText(x, y, kInk, 3, 1, AsText({kTopLeftBit, kTopLeftBit}), kSurface);
-  EXPECT_EQ(InkPixels(), (Pixels{{x + 1, y + 1}, {x + 2, y + 1}, {x + 3, y + 1},
-                                 {x + 25, y + 1}, {x + 26, y + 1}, {x + 27, y + 1}}));
+  EXPECT_EQ(
+      InkPixels(),
+      (Pixels{{x + 1, y + 1}, {x + 2, y + 1}, {x + 3, y + 1}, {x + 25, y + 1}, {x + 26, y + 1}, {x + 27, y + 1}}));
 }
 
 class TextScaleTest : public TextTest, public ::testing::WithParamInterface<std::pair<int, int>> {};

@@ -1,4 +1,6 @@
 // RenderBumpFrame: the frame step along the light path and the lit pixels of rows 25..160.
+#include "intro/bump_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "intro/bump_renderer.h"
 #include "intro/intro.h"
 #include "pc/model/machine_time.h"
 #include "pc/model/memory.h"
@@ -86,7 +87,7 @@ struct FrameStepCase {
 
 TEST_F(BumpRendererTest, FrameStepAdvancesClockAndLight) {
   const FrameStepCase cases[] = {
-      {0, 0, 1, 1, 226, 105},             // the first frame skips entry 0
+      {0, 0, 1, 1, 226, 105},  // the first frame skips entry 0
       {1, 1, 2, 2, 226, 110},
       {172, 171, 173, 172, 182, 145},
       {173, 41, 30, 42, 177, 149},        // the lap's seam
@@ -155,22 +156,21 @@ TEST_P(BumpPixelTest, LightsThePixel) {
 // entry 70 at (94, 48); entry 101 at (139, 166).
 INSTANTIATE_TEST_SUITE_P(
     Cases, BumpPixelTest,
-    testing::Values(
-        PixelCase{"LightPixelIsBrightest", 1, {}, 226, 105, 254},
-        PixelCase{"FallsOffByCityBlockDistance", 1, {}, 266, 145, 174},
-        PixelCase{"DimmestLitPixel", 1, {}, 101, 105, 129},
-        PixelCase{"BrightnessOf128StaysDark", 1, {}, 100, 105, -1},
-        PixelCase{"LeftWindowEdgeIsLit", 1, {{96, 105, 100}}, 97, 105, 225},
-        PixelCase{"PastLeftWindowEdgeIsSkipped", 1, {{95, 105, 100}}, 96, 105, -1},
-        PixelCase{"RightWindowEdgeIsLit", 60, {{233, 34, 100}}, 232, 34, 225},
-        PixelCase{"PastRightWindowEdgeIsSkipped", 60, {{234, 34, 100}}, 233, 34, -1},
-        PixelCase{"TopWindowEdgeIsLit", 19, {{205, 37, 100}}, 205, 37, 225},
-        PixelCase{"PastTopWindowEdgeIsSkipped", 19, {{205, 36, 100}}, 205, 36, -1},
-        PixelCase{"DeviationKeepsItsLowEightBits", 1, {{98, 105, 127}}, 97, 105, 254},
-        PixelCase{"LightBelowTheBand", 101, {}, 139, 160, 248},
-        PixelCase{"RightNeighbourOfLastColumnIsNextRowStart", 1, {{0, 106, 40}}, 319, 105, 201},
-        PixelCase{"LeftNeighbourOfFirstLitColumnIsColumn0", 70, {{0, 48, 40}}, 1, 48, 201},
-        PixelCase{"LastRowTakesItsSlopeFromRow161", 19, {{205, 161, 20}}, 205, 160, 228}),
+    testing::Values(PixelCase{"LightPixelIsBrightest", 1, {}, 226, 105, 254},
+                    PixelCase{"FallsOffByCityBlockDistance", 1, {}, 266, 145, 174},
+                    PixelCase{"DimmestLitPixel", 1, {}, 101, 105, 129},
+                    PixelCase{"BrightnessOf128StaysDark", 1, {}, 100, 105, -1},
+                    PixelCase{"LeftWindowEdgeIsLit", 1, {{96, 105, 100}}, 97, 105, 225},
+                    PixelCase{"PastLeftWindowEdgeIsSkipped", 1, {{95, 105, 100}}, 96, 105, -1},
+                    PixelCase{"RightWindowEdgeIsLit", 60, {{233, 34, 100}}, 232, 34, 225},
+                    PixelCase{"PastRightWindowEdgeIsSkipped", 60, {{234, 34, 100}}, 233, 34, -1},
+                    PixelCase{"TopWindowEdgeIsLit", 19, {{205, 37, 100}}, 205, 37, 225},
+                    PixelCase{"PastTopWindowEdgeIsSkipped", 19, {{205, 36, 100}}, 205, 36, -1},
+                    PixelCase{"DeviationKeepsItsLowEightBits", 1, {{98, 105, 127}}, 97, 105, 254},
+                    PixelCase{"LightBelowTheBand", 101, {}, 139, 160, 248},
+                    PixelCase{"RightNeighbourOfLastColumnIsNextRowStart", 1, {{0, 106, 40}}, 319, 105, 201},
+                    PixelCase{"LeftNeighbourOfFirstLitColumnIsColumn0", 70, {{0, 48, 40}}, 1, 48, 201},
+                    PixelCase{"LastRowTakesItsSlopeFromRow161", 19, {{205, 161, 20}}, 205, 160, 228}),
     [](const testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BumpRendererTest, MatchesTheReferenceOnRandomHeightMaps) {

@@ -45,14 +45,13 @@ TEST_P(FillRunTest, FillsExactlyItsRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, FillRunTest,
-    testing::Values(FillCase{"CountZeroWritesNothing", 8000, 0, 0, 0, 0},
-                    FillCase{"BandClearIsRows25To160", 8000, 10880, 0, 25 * 320, 161 * 320},
-                    FillCase{"ValueFillsAllFourBytesFromAnOddStart", 101, 3, 0x5A, 101, 113},
-                    FillCase{"WholeSurface", 0, 16000, 0x11, 0, 64000},
-                    FillCase{"RunPastTheEndStopsAtTheSurface", 63000, 1000, 0xAB, 63000, 64000},
-                    FillCase{"LongestCountStopsAtTheSurface", 0, 0xFFFF, 0x22, 0, 64000}),
-    [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, FillRunTest,
+                         testing::Values(FillCase{"CountZeroWritesNothing", 8000, 0, 0, 0, 0},
+                                         FillCase{"BandClearIsRows25To160", 8000, 10880, 0, 25 * 320, 161 * 320},
+                                         FillCase{"ValueFillsAllFourBytesFromAnOddStart", 101, 3, 0x5A, 101, 113},
+                                         FillCase{"WholeSurface", 0, 16000, 0x11, 0, 64000},
+                                         FillCase{"RunPastTheEndStopsAtTheSurface", 63000, 1000, 0xAB, 63000, 64000},
+                                         FillCase{"LongestCountStopsAtTheSurface", 0, 0xFFFF, 0x22, 0, 64000}),
+                         [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

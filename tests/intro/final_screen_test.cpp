@@ -41,7 +41,8 @@ class FinalScreenTest : public ::testing::Test {
 
   static int BrightestDacComponent() {
     int brightest = 0;
-    for (const DacEntry& e : g_machine.vga.dac) brightest = std::max({brightest, int(e.red), int(e.green), int(e.blue)});
+    for (const DacEntry& e : g_machine.vga.dac)
+      brightest = std::max({brightest, int(e.red), int(e.green), int(e.blue)});
     return brightest;
   }
 

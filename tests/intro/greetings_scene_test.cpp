@@ -69,7 +69,8 @@ TEST_F(GreetingsSceneTest, RandomDrawsOfTheFills) {
 }
 
 TEST_F(GreetingsSceneTest, LeavesTheDacAlone) {
-  for (int i = 0; i <= 255; ++i) g_machine.vga.dac[i] = {static_cast<uint8_t>(i % 64), 5, static_cast<uint8_t>(63 - i % 64)};
+  for (int i = 0; i <= 255; ++i)
+    g_machine.vga.dac[i] = {static_cast<uint8_t>(i % 64), 5, static_cast<uint8_t>(63 - i % 64)};
   DacEntry before[256];
   std::memcpy(before, g_machine.vga.dac, sizeof before);
   ComposeGreetingsScene();
@@ -103,9 +104,12 @@ TEST_F(GreetingsSceneTest, RestoredPaletteShowsTheGreetingsColours) {
   RestorePalette();
   for (int i = 0; i <= 254; ++i) {
     if (!IsSceneEntry(i)) continue;
-    EXPECT_EQ((Rgb{g_machine.vga.dac[i].red, g_machine.vga.dac[i].green, g_machine.vga.dac[i].blue}), ShownGreetingsColor(i)) << "entry " << i;
+    EXPECT_EQ((Rgb{g_machine.vga.dac[i].red, g_machine.vga.dac[i].green, g_machine.vga.dac[i].blue}),
+              ShownGreetingsColor(i))
+        << "entry " << i;
   }
-  EXPECT_EQ((Rgb{g_machine.vga.dac[255].red, g_machine.vga.dac[255].green, g_machine.vga.dac[255].blue}), (Rgb{9, 9, 9}));
+  EXPECT_EQ((Rgb{g_machine.vga.dac[255].red, g_machine.vga.dac[255].green, g_machine.vga.dac[255].blue}),
+            (Rgb{9, 9, 9}));
 }
 
 }  // namespace

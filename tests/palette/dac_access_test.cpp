@@ -15,9 +15,7 @@ namespace {
 constexpr DacEntry kEntry255 = {21, 42, 63};
 constexpr PaletteEntry kSaved255 = {5, 70, 200};
 
-bool Same(const DacEntry& a, const DacEntry& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
+bool Same(const DacEntry& a, const DacEntry& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 bool Same(const PaletteEntry& a, const PaletteEntry& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
@@ -30,7 +28,7 @@ class DacAccessTest : public testing::Test {
     // Every entry distinct, with every 6-bit value somewhere in each component.
     for (int i = 0; i < 256; ++i) {
       g_machine.vga.dac[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i * 5 + 17) % 64),
-                      static_cast<uint8_t>(63 - i % 64)};
+                              static_cast<uint8_t>(63 - i % 64)};
     }
     g_machine.vga.dac[255] = kEntry255;
   }
@@ -144,21 +142,26 @@ struct TableOperation {
 
 const TableOperation kTableOperations[] = {
     {"BlackOutPalette", BlackOutPalette,
-     [](const DacTable&) { EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{0, 0, 0})); }},
+     [](const DacTable&) {
+       EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{0, 0, 0}));
+     }},
     {"SavePalette", SavePalette,
      [](const DacTable& before) {
        EXPECT_TRUE(Same(SavedPalette[254], PaletteEntry{before[254].red, before[254].green, before[254].blue}));
      }},
     {"RestorePalette", RestorePalette,
      [](const DacTable&) {
-       EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{SavedPalette[254].red, SavedPalette[254].green,
-                                                  SavedPalette[254].blue}));
+       EXPECT_TRUE(Same(g_machine.vga.dac[254],
+                        DacEntry{SavedPalette[254].red, SavedPalette[254].green, SavedPalette[254].blue}));
      }},
-    {"FadeToBlack", FadeToBlack, [](const DacTable&) { EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{0, 0, 0})); }},
+    {"FadeToBlack", FadeToBlack,
+     [](const DacTable&) {
+       EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{0, 0, 0}));
+     }},
     {"FadeToSaved", FadeToSaved,
      [](const DacTable&) {
-       EXPECT_TRUE(Same(g_machine.vga.dac[254], DacEntry{SavedPalette[254].red, SavedPalette[254].green,
-                                                  SavedPalette[254].blue}));
+       EXPECT_TRUE(Same(g_machine.vga.dac[254],
+                        DacEntry{SavedPalette[254].red, SavedPalette[254].green, SavedPalette[254].blue}));
      }},
 };
 

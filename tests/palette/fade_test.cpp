@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "palette/palette.h"
 #include "pc/model/machine_time.h"
@@ -18,9 +18,7 @@ namespace {
 constexpr int kSteps = 64;
 
 uint8_t Component(const DacEntry& entry, int c) { return c == 0 ? entry.red : c == 1 ? entry.green : entry.blue; }
-uint8_t Component(const PaletteEntry& entry, int c) {
-  return c == 0 ? entry.red : c == 1 ? entry.green : entry.blue;
-}
+uint8_t Component(const PaletteEntry& entry, int c) { return c == 0 ? entry.red : c == 1 ? entry.green : entry.blue; }
 
 // FadeToBlack lowers by one a step and stops at 0.
 uint8_t ExpectedLowered(uint8_t start, int steps) { return static_cast<uint8_t>(std::max(0, start - steps)); }
@@ -74,7 +72,8 @@ void MakeBlack() {
   for (int i = 0; i < 256; ++i) g_machine.vga.dac[i] = {0, 0, 0};
 }
 void SaveCurrentDac() {
-  for (int i = 0; i < 256; ++i) SavedPalette[i] = {g_machine.vga.dac[i].red, g_machine.vga.dac[i].green, g_machine.vga.dac[i].blue};
+  for (int i = 0; i < 256; ++i)
+    SavedPalette[i] = {g_machine.vga.dac[i].red, g_machine.vga.dac[i].green, g_machine.vga.dac[i].blue};
 }
 void SaveThenBlackOut() {
   SaveCurrentDac();

@@ -13,12 +13,12 @@
 namespace {
 
 enum class CallPoint {
-  kFrameStart,          // line 0
-  kBeforeRetrace,       // 50 us before the retrace begins
-  kRetraceStart,        // the very nanosecond bit 3 becomes set
-  kInsideRetrace,       // 30 us into it
-  kRetraceLastMicros,   // 2 us before it ends
-  kAfterRetrace,        // 5 us after it ended
+  kFrameStart,         // line 0
+  kBeforeRetrace,      // 50 us before the retrace begins
+  kRetraceStart,       // the very nanosecond bit 3 becomes set
+  kInsideRetrace,      // 30 us into it
+  kRetraceLastMicros,  // 2 us before it ends
+  kAfterRetrace,       // 5 us after it ended
 };
 
 struct WaitCase {
@@ -44,18 +44,12 @@ class WaitRetraceTest : public testing::TestWithParam<WaitCase> {
 
 uint64_t CallTime(const DisplaySchedule& schedule, CallPoint point) {
   switch (point) {
-    case CallPoint::kFrameStart:
-      return schedule.NsAtDot(kFrame * schedule.DotsPerFrame());
-    case CallPoint::kBeforeRetrace:
-      return schedule.RetraceStartNs(kFrame) - 50000;
-    case CallPoint::kRetraceStart:
-      return schedule.RetraceStartNs(kFrame);
-    case CallPoint::kInsideRetrace:
-      return schedule.RetraceStartNs(kFrame) + 30000;
-    case CallPoint::kRetraceLastMicros:
-      return schedule.RetraceEndNs(kFrame) - 2000;
-    case CallPoint::kAfterRetrace:
-      return schedule.RetraceEndNs(kFrame) + 5000;
+    case CallPoint::kFrameStart: return schedule.NsAtDot(kFrame * schedule.DotsPerFrame());
+    case CallPoint::kBeforeRetrace: return schedule.RetraceStartNs(kFrame) - 50000;
+    case CallPoint::kRetraceStart: return schedule.RetraceStartNs(kFrame);
+    case CallPoint::kInsideRetrace: return schedule.RetraceStartNs(kFrame) + 30000;
+    case CallPoint::kRetraceLastMicros: return schedule.RetraceEndNs(kFrame) - 2000;
+    case CallPoint::kAfterRetrace: return schedule.RetraceEndNs(kFrame) + 5000;
   }
   return 0;
 }
@@ -79,21 +73,20 @@ TEST_P(WaitRetraceTest, ReturnsAtTheStartOfTheRightRetrace) {
   EXPECT_LT(returned_ns, expected_start + poll_ns);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothModes, WaitRetraceTest,
-    testing::Values(WaitCase{"TextFromFrameStart", 0x03, CallPoint::kFrameStart, 0},
-                    WaitCase{"TextBeforeRetrace", 0x03, CallPoint::kBeforeRetrace, 0},
-                    WaitCase{"TextAtRetraceStart", 0x03, CallPoint::kRetraceStart, 1},
-                    WaitCase{"TextInsideRetrace", 0x03, CallPoint::kInsideRetrace, 1},
-                    WaitCase{"TextAtRetraceEnd", 0x03, CallPoint::kRetraceLastMicros, 1},
-                    WaitCase{"TextAfterRetrace", 0x03, CallPoint::kAfterRetrace, 1},
-                    WaitCase{"GraphicsFromFrameStart", 0x13, CallPoint::kFrameStart, 0},
-                    WaitCase{"GraphicsBeforeRetrace", 0x13, CallPoint::kBeforeRetrace, 0},
-                    WaitCase{"GraphicsAtRetraceStart", 0x13, CallPoint::kRetraceStart, 1},
-                    WaitCase{"GraphicsInsideRetrace", 0x13, CallPoint::kInsideRetrace, 1},
-                    WaitCase{"GraphicsAtRetraceEnd", 0x13, CallPoint::kRetraceLastMicros, 1},
-                    WaitCase{"GraphicsAfterRetrace", 0x13, CallPoint::kAfterRetrace, 1}),
-    [](const testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothModes, WaitRetraceTest,
+                         testing::Values(WaitCase{"TextFromFrameStart", 0x03, CallPoint::kFrameStart, 0},
+                                         WaitCase{"TextBeforeRetrace", 0x03, CallPoint::kBeforeRetrace, 0},
+                                         WaitCase{"TextAtRetraceStart", 0x03, CallPoint::kRetraceStart, 1},
+                                         WaitCase{"TextInsideRetrace", 0x03, CallPoint::kInsideRetrace, 1},
+                                         WaitCase{"TextAtRetraceEnd", 0x03, CallPoint::kRetraceLastMicros, 1},
+                                         WaitCase{"TextAfterRetrace", 0x03, CallPoint::kAfterRetrace, 1},
+                                         WaitCase{"GraphicsFromFrameStart", 0x13, CallPoint::kFrameStart, 0},
+                                         WaitCase{"GraphicsBeforeRetrace", 0x13, CallPoint::kBeforeRetrace, 0},
+                                         WaitCase{"GraphicsAtRetraceStart", 0x13, CallPoint::kRetraceStart, 1},
+                                         WaitCase{"GraphicsInsideRetrace", 0x13, CallPoint::kInsideRetrace, 1},
+                                         WaitCase{"GraphicsAtRetraceEnd", 0x13, CallPoint::kRetraceLastMicros, 1},
+                                         WaitCase{"GraphicsAfterRetrace", 0x13, CallPoint::kAfterRetrace, 1}),
+                         [](const testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 
 TEST(WaitRetraceSequenceTest, BackToBackCallsReturnOnceAFrame) {
   DacSamplingHost host;

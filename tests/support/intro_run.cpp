@@ -43,18 +43,12 @@ IntroRun RunIntro(const std::string& name, const IntroRunRequest& request) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   });
-  std::vector<std::string> argv = {INTRO_BINARY,
-                                   "--headless",
-                                   "--cycles",
-                                   std::to_string(kScenarioCyclesPerMs),
-                                   "--video-bus",
-                                   "none",
-                                   "--until",
-                                   SecondsText(request.until_ns),
-                                   "--trace",
-                                   run.dir + "/trace.txt",
-                                   "--port-log",
-                                   run.dir + "/ports.txt"};
+  std::vector<std::string> argv = {INTRO_BINARY,  "--headless",
+                                   "--cycles",    std::to_string(kScenarioCyclesPerMs),
+                                   "--video-bus", "none",
+                                   "--until",     SecondsText(request.until_ns),
+                                   "--trace",     run.dir + "/trace.txt",
+                                   "--port-log",  run.dir + "/ports.txt"};
   if (!request.keys.empty()) argv.insert(argv.end(), {"--keys", KeyScript(request.keys)});
   if (request.keep_frames) argv.insert(argv.end(), {"--frames", run.dir + "/frames"});
   if (request.memory_kb != 0) argv.insert(argv.end(), {"--memory", std::to_string(request.memory_kb)});

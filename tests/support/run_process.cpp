@@ -1,14 +1,13 @@
 // The tests' temporary folders: removed when every test of the binary passed.
 #include "tests/support/run_process.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,8 +43,8 @@ TempDirCleanup& Cleanup() {
 
 std::string MakeTempDir(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
-  std::filesystem::path dir = std::filesystem::path(base != nullptr ? base : "/tmp") /
-                              ("vkr-test-" + std::to_string(getpid()) + "-" + name);
+  std::filesystem::path dir =
+      std::filesystem::path(base != nullptr ? base : "/tmp") / ("vkr-test-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   Cleanup().Add(dir);

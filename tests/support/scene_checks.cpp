@@ -45,8 +45,7 @@ void ExpectBiosTextInGraphicsMode(const IndexedImage& image, int row, int column
       }
     }
   }
-  EXPECT_EQ(wrong_pixels, 0) << "the screen does not show \"" << text << "\" at row " << row << ", column "
-                             << column;
+  EXPECT_EQ(wrong_pixels, 0) << "the screen does not show \"" << text << "\" at row " << row << ", column " << column;
 }
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "harness/credit_line.h"
 #include "host/capture/png_file.h"
 #include "tests/support/intro_run.h"
-#include "harness/credit_line.h"
 
 // The text screen at the end: the credit in light grey on black in the first row, and the
 // text mode's own colours faded in.

@@ -8,7 +8,8 @@
 
 const std::vector<uint64_t>& SceneTimeline::FrameLengths() const {
   if (frame_lengths_.empty()) {
-    for (int frame = 2; frame <= 200; ++frame) frame_lengths_.push_back(FirstTitleTest(frame) - FirstTitleTest(frame - 1));
+    for (int frame = 2; frame <= 200; ++frame)
+      frame_lengths_.push_back(FirstTitleTest(frame) - FirstTitleTest(frame - 1));
     std::sort(frame_lengths_.begin(), frame_lengths_.end());
   }
   return frame_lengths_;

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "harness/credit_line.h"
+#include "harness/dosbox/dosbox_session.h"
+#include "harness/test_files.h"
 #include "host/capture/capture.h"
 #include "host/capture/png_file.h"
-#include "harness/dosbox/dosbox_session.h"
 #include "tests/e2e/dos/emulated_intro.h"
-#include "harness/credit_line.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
-constexpr double kRunSeconds = 120;  // the longest wait for a DOS program or for DOSBox
+constexpr double kRunSeconds = 120;     // the longest wait for a DOS program or for DOSBox
 constexpr double kPictureSeconds = 60;  // the longest wait for a program's picture
 
 const uint8_t* Bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
@@ -27,8 +27,8 @@ const uint8_t* Bytes(const std::string& text) { return reinterpret_cast<const ui
 // DOSBox's 8x16 ROM font, as ROMFONT.EXE reads it through interrupt 10h function 1130h.
 std::string DosBoxRomFont(const std::string& dir, std::string& error) {
   DosBoxSession dosbox;
-  if (!dosbox.Start(dir, "svga_s3", {{"RUN.BAT", ExitCodeBatch("ROMFONT FONT.BIN", "RF.TXT", "RC.TXT")}},
-                    {"call RUN"}, error)) {
+  if (!dosbox.Start(dir, "svga_s3", {{"RUN.BAT", ExitCodeBatch("ROMFONT FONT.BIN", "RF.TXT", "RC.TXT")}}, {"call RUN"},
+                    error)) {
     return "";
   }
   if (!dosbox.WaitForExit(kRunSeconds)) {
@@ -135,8 +135,8 @@ TEST(IntroInDosBox, EndsWithCodeZeroAndTheCreditOnRedirectedOutputWhenEscIsHeld)
   const std::string dir = MakeTempDir("dosbox-intro-exit");
   DosBoxSession dosbox;
   std::string error;
-  ASSERT_TRUE(dosbox.Start(dir, "svga_s3", {{"RUN.BAT", ExitCodeBatch("INTRO", "OUT.TXT", "RC.TXT")}}, {"call RUN"},
-                           error))
+  ASSERT_TRUE(
+      dosbox.Start(dir, "svga_s3", {{"RUN.BAT", ExitCodeBatch("INTRO", "OUT.TXT", "RC.TXT")}}, {"call RUN"}, error))
       << error;
   // Held from the first scene on: it ends at the next frame.
   ASSERT_NO_FATAL_FAILURE(WaitForPictureSize(dosbox, 320, 200));
@@ -228,8 +228,8 @@ TEST(IntroInDosBox, CreditScreenEqualsTheEmulatedPcsWithDosBoxsRomFont) {
     }
   }
   if (differing != 0) WriteRgbPng(dir + "/emulated.png", expected.width, expected.height, rgb, error);
-  EXPECT_EQ(differing, 0) << "pixels differ, the first at (" << first_x << ", " << first_y << "); DOSBox's "
-                          << path << ", the emulated PC's " << dir << "/emulated.png";
+  EXPECT_EQ(differing, 0) << "pixels differ, the first at (" << first_x << ", " << first_y << "); DOSBox's " << path
+                          << ", the emulated PC's " << dir << "/emulated.png";
 }
 
 // ---- The intro's scenes.
@@ -247,12 +247,12 @@ TEST(IntroInDosBox, CreditScreenEqualsTheEmulatedPcsWithDosBoxsRomFont) {
 // scene, which takes the emulated PC's CPU no time, so no emulated frame shows it). Real
 // hardware shows such seams too, at any scan line. Captures that are one whole frame, pixels
 // and palette, are needed of a title pass and of a greetings pass, in drawing order.
-constexpr size_t kMaxFrameRun = 8;     // frames that one capture may join
-constexpr size_t kMaxPaletteLag = 4;   // frames after them whose palette it may show
+constexpr size_t kMaxFrameRun = 8;    // frames that one capture may join
+constexpr size_t kMaxPaletteLag = 4;  // frames after them whose palette it may show
 constexpr int kWholeMatchesWanted = 2;
 constexpr int kMaxSceneCaptures = 400;
 constexpr double kSceneSeconds = 180;
-constexpr int kEmulatedPasses = 12;    // six cycles: DOSBox under load may need several
+constexpr int kEmulatedPasses = 12;  // six cycles: DOSBox under load may need several
 constexpr int kWidth = 320, kHeight = 200;
 
 bool IsTitlePass(int pass) { return pass % 2 == 0; }
@@ -264,8 +264,7 @@ struct SceneMatch {
 };
 
 // Row y of the capture is row y of a frame of the run, or the join of two such rows.
-bool RowExplained(const IndexedImage& capture, const std::vector<DrawnFrame>& frames, size_t first, size_t end,
-                  int y) {
+bool RowExplained(const IndexedImage& capture, const std::vector<DrawnFrame>& frames, size_t first, size_t end, int y) {
   const uint8_t* row = &capture.pixels[static_cast<size_t>(y) * kWidth];
   int longest_prefix = 0, longest_suffix = 0;
   for (size_t i = first; i < end; ++i) {
@@ -392,8 +391,8 @@ TEST(IntroInDosBox, ScenePicturesAreFramesTheEmulatedIntroDraws) {
   }
   ASSERT_TRUE(dosbox.HoldKeyUntilFile("Escape", "RC.TXT", kRunSeconds)) << "the intro did not end with Esc held";
   ASSERT_TRUE(dosbox.WaitForExit(kRunSeconds));
-  std::printf("%d scene captures: %d whole title frames, %d whole greetings frames, the rest joined\n",
-              scene_captures, whole_title, whole_greetings);
+  std::printf("%d scene captures: %d whole title frames, %d whole greetings frames, the rest joined\n", scene_captures,
+              whole_title, whole_greetings);
   EXPECT_EQ(unexplained, 0);
   EXPECT_TRUE(in_order) << "captures taken later matched earlier frames";
   EXPECT_GE(whole_title, kWholeMatchesWanted);

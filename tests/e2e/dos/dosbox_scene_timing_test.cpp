@@ -40,7 +40,8 @@ TEST(DosBoxSceneTiming, PassesAndFlashesAgreeWithTheEmulatedIntroAt20000Cycles) 
   std::string error;
   ASSERT_TRUE(MeasureDosBoxSpeed(MakeTempDir("dosbox_scene_timing"), kCycles, kPasses, 240, dosbox, error)) << error;
   std::map<std::string, std::vector<double>> dosbox_pass_lists;
-  for (const SceneRun& pass : dosbox.passes) dosbox_pass_lists[pass.scene].push_back(pass.refreshes / dosbox.refresh_hz);
+  for (const SceneRun& pass : dosbox.passes)
+    dosbox_pass_lists[pass.scene].push_back(pass.refreshes / dosbox.refresh_hz);
   const std::map<std::string, double> dosbox_passes = Means(dosbox_pass_lists);
   // The flash before a scene is that scene's composition.
   const std::map<std::string, double> dosbox_flashes = {{"title", dosbox.title_flash_refreshes},
@@ -65,8 +66,8 @@ TEST(DosBoxSceneTiming, PassesAndFlashesAgreeWithTheEmulatedIntroAt20000Cycles) 
         << emulated_passes.size() << ")";
     const double d = dosbox_passes.at(scene), e = emulated_passes.at(scene);
     std::printf("%s pass: DOSBox %.3f s, emulated %.3f s\n", scene.c_str(), d, e);
-    EXPECT_LE(std::fabs(e - d), d * kPassTolerance) << scene << " pass: emulated " << e << " s, DOSBox " << d
-                                                    << " s (more than 10 % apart)";
+    EXPECT_LE(std::fabs(e - d), d * kPassTolerance)
+        << scene << " pass: emulated " << e << " s, DOSBox " << d << " s (more than 10 % apart)";
     const double d_flash = dosbox_flashes.at(scene);
     ASSERT_GE(d_flash, 0) << "no flash before the " << scene << " in DOSBox's capture";
     ASSERT_TRUE(emulated_flashes.count(scene)) << "no flash before the " << scene << " on the emulated PC";

@@ -12,9 +12,9 @@
 // the DAC of that refresh (6 bits). The first one is the picture before any copy, the screen
 // the mode set cleared.
 struct DrawnFrame {
-  int pass = 0;               // 0 the first title pass, 1 the first greetings pass, 2 the next title pass, ...
-  uint16_t frame_count = 0;   // its place in its pass, from 1; 0 the cleared screen before the first
-                              // pass (a pass begins where the palette turns to its scene's)
+  int pass = 0;                 // 0 the first title pass, 1 the first greetings pass, 2 the next title pass, ...
+  uint16_t frame_count = 0;     // its place in its pass, from 1; 0 the cleared screen before the first
+                                // pass (a pass begins where the palette turns to its scene's)
   std::vector<uint8_t> pixels;  // 320 x 200
   std::vector<uint8_t> dac;     // 256 x 3
 };

@@ -48,7 +48,7 @@ struct Picture {
   unsigned mode;
   uint32_t pixels_crc, dac_crc;
 };
-constexpr Picture kFourLines = {0x13, 0x17860f21, 0xff44cf88};  // drawn before the first refresh
+constexpr Picture kFourLines = {0x13, 0x17860f21, 0xff44cf88};    // drawn before the first refresh
 constexpr Picture kClearedText = {0x03, 0x9f565268, 0x5cbc4e8c};  // after the key at 2 s
 
 // In hex, as the trace writes it.
@@ -166,12 +166,9 @@ TEST(FontDemoKeysTest, AnyKeyEndsTheWaitWithExitCodeZero) {
     uint64_t key_ns;
   };
   const Case cases[] = {
-      {"space", "2:tap:space", 2 * kSecond},
-      {"enter", "2:tap:enter", 2 * kSecond},
-      {"esc", "2:tap:esc", 2 * kSecond},
-      {"f1, an extended code", "2:tap:f1", 2 * kSecond},
-      {"up, an E0 key", "2:tap:up", 2 * kSecond},
-      {"a key typed before the wait", "0:tap:a", 0},
+      {"space", "2:tap:space", 2 * kSecond},      {"enter", "2:tap:enter", 2 * kSecond},
+      {"esc", "2:tap:esc", 2 * kSecond},          {"f1, an extended code", "2:tap:f1", 2 * kSecond},
+      {"up, an E0 key", "2:tap:up", 2 * kSecond}, {"a key typed before the wait", "0:tap:a", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

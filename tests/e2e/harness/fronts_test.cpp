@@ -2,18 +2,17 @@
 // would break it; virtual_x_server runs a command on a server of its own and ends the server
 // however the command ends.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "harness/child_process.h"
+#include "harness/test_files.h"
 #include "host/files_and_signals/program_path.h"
 #include "tests/support/built_programs.h"
-#include "harness/child_process.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -104,9 +103,9 @@ class VirtualXServerFront : public ::testing::Test {
 };
 
 TEST_F(VirtualXServerFront, RunsTheCommandOnItsServerAndEndsWithItsCode) {
-  const ProcessResult run = RunProcess(
-      {BuiltProgramPath("virtual_x_server"), "--screen", "800x600", "--", "/bin/sh", "-c",
-       "echo \"$DISPLAY\" > " + dir_ + "/display && xdpyinfo | grep -q 'dimensions: *800x600 ' && exit 7"});
+  const ProcessResult run =
+      RunProcess({BuiltProgramPath("virtual_x_server"), "--screen", "800x600", "--", "/bin/sh", "-c",
+                  "echo \"$DISPLAY\" > " + dir_ + "/display && xdpyinfo | grep -q 'dimensions: *800x600 ' && exit 7"});
   EXPECT_EQ(run.exit_status, 7) << run.err;
   const std::string display = ReadFileBytes(dir_ + "/display");
   ASSERT_EQ(display.rfind(":", 0), 0u) << display;

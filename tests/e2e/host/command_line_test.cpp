@@ -8,11 +8,11 @@
 #include <functional>
 #include <sstream>
 
-#include "host/shared/exit_status.h"
+#include "harness/test_files.h"
 #include "host/run/options.h"
+#include "host/shared/exit_status.h"
 #include "pc/model/emulated_pc.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -41,11 +41,13 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndWhereTimesCountFrom) {
   const ProcessResult result = RunProcess({INTRO_BINARY, "--help"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.err.empty()) << result.err;
-  for (const char* option :
-       {"--headless", "--keys", "--until", "--trace", "--port-log", "--frames", "--screenshot", "--record",
-        "--view-screenshot", "--view-size", "--look",
-        "--record-start", "--gif-scale", "--memory", "--rom-font", "--machine", "--cycles", "--video-bus", "--speed", "--integer-scaling", "--fullscreen",
-        "--window-scale", "--capture-dir", "--pause-on-focus-loss", "--start-at", "--present-log", "--version"}) {
+  for (const char* option : {"--headless",        "--keys",         "--until",       "--trace",
+                             "--port-log",        "--frames",       "--screenshot",  "--record",
+                             "--view-screenshot", "--view-size",    "--look",        "--record-start",
+                             "--gif-scale",       "--memory",       "--rom-font",    "--machine",
+                             "--cycles",          "--video-bus",    "--speed",       "--integer-scaling",
+                             "--fullscreen",      "--window-scale", "--capture-dir", "--pause-on-focus-loss",
+                             "--start-at",        "--present-log",  "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(result.out.find(std::string("  ") + option + " "), std::string::npos);
   }
@@ -116,11 +118,13 @@ TEST(CommandLine, NumbersAreDecimal) {
       // Either side of the point may be left out.
       {{"--until", ".5"}, [](const HostOptions& o) { return o.until_ns; }, 500000000ULL},
       {{"--until", "5."}, [](const HostOptions& o) { return o.until_ns; }, 5000000000ULL},
-      {{"--record-start", "02.5", "--record", "a.mp4"}, [](const HostOptions& o) { return o.record_start_ns; },
+      {{"--record-start", "02.5", "--record", "a.mp4"},
+       [](const HostOptions& o) { return o.record_start_ns; },
        2500000000ULL},
       {{"--screenshot", "07:a.png", "--screenshot", "1:b:c.png"},
-       [](const HostOptions& o) { return o.screenshots.size() == 2 && o.screenshots[1].path == "b:c.png"
-                                             ? o.screenshots[0].time_ns : 0; },
+       [](const HostOptions& o) {
+         return o.screenshots.size() == 2 && o.screenshots[1].path == "b:c.png" ? o.screenshots[0].time_ns : 0;
+       },
        7000000000ULL},
       {{"--keys", "010:down:a"}, [](const HostOptions& o) { return o.key_events.at(0).time_ns; }, 10000000000ULL},
       {{"--start-at", "05"}, [](const HostOptions& o) { return o.start_at_ns; }, 5000000000ULL},
@@ -132,23 +136,25 @@ TEST(CommandLine, NumbersAreDecimal) {
       {{"--headless", "--headless"}, [](const HostOptions& o) { return o.headless; }, 1},
       // The smallest and the largest video.
       {{"--record", "a.MKV", "--video-size", "0160x0100"}, [](const HostOptions& o) { return o.video_width; }, 160},
-      {{"--record", "a.webm", "--video-size", "3840x2880"}, [](const HostOptions& o) { return o.video_height; },
-       2880},
+      {{"--record", "a.webm", "--video-size", "3840x2880"}, [](const HostOptions& o) { return o.video_height; }, 2880},
       // The look: none given (each output takes its own default), or the one named.
       {{}, [](const HostOptions& o) { return o.look.has_value(); }, 0},
       {{"--look", "sharp"}, [](const HostOptions& o) { return o.look == Look::kSharp; }, 1},
       {{"--look", "crt"}, [](const HostOptions& o) { return o.look == Look::kCrt; }, 1},
       // A view of any whole size in range, odd ones too; 1600x1200 when none is given.
       {{}, [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; }, 16001200},
-      {{"--view-size", "0161x0101"}, [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; },
+      {{"--view-size", "0161x0101"},
+       [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; },
        1610101},
-      {{"--view-size", "3840x2880"}, [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; },
+      {{"--view-size", "3840x2880"},
+       [](const HostOptions& o) { return o.view_width * 10000 + o.view_height; },
        38402880},
       {{"--view-screenshot", "2.5:v.png", "--view-screenshot", "1:w:x.png", "--screenshot", "3:i.png"},
        [](const HostOptions& o) {
          return o.view_screenshots.size() == 2 && o.view_screenshots[1].path == "w:x.png" &&
                         o.view_screenshots[1].time_ns == 1000000000ULL && o.screenshots.size() == 1
-                    ? o.view_screenshots[0].time_ns : 0;
+                    ? o.view_screenshots[0].time_ns
+                    : 0;
        },
        2500000000ULL},
   };
@@ -317,7 +323,8 @@ TEST(CommandLine, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       // Nobody writes to the FIFO: it gives nothing, and the start does not wait for a writer.
       {{"--headless", "--rom-font", fifo}, {"font.fifo\" gives 0 bytes"}},
       // A name with what a terminal would act on stays one line, escaped.
-      {{"--headless", "--rom-font", dir + "/\x1B]0;title\x07\n.bin"}, {"\\x1B]0;title\\x07\\x0A.bin\"", "No such file"}},
+      {{"--headless", "--rom-font", dir + "/\x1B]0;title\x07\n.bin"},
+       {"\\x1B]0;title\\x07\\x0A.bin\"", "No such file"}},
       {{"--headless", "--machine", "8086"}, {"--machine \"8086\"", "486dx2-66"}},
       {{"--headless", "--machine", ""}, {"--machine has no value"}},
       {{"--headless", "--cycles", "5"}, {"--cycles \"5\""}},

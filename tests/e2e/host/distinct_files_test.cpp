@@ -33,24 +33,42 @@ void WriteFont(const std::string& path) { std::ofstream(path, std::ios::binary) 
 
 const Clash kClashes[] = {
     {"rom_font_and_trace", [](const std::string& d) { WriteFont(d + "/font.bin"); },
-     [](const std::string& d) { return std::vector<std::string>{"--rom-font", d + "/font.bin", "--trace", d + "/font.bin"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--rom-font", d + "/font.bin", "--trace", d + "/font.bin"};
+     },
      nullptr, nullptr, "--rom-font /font.bin", "--trace /font.bin"},
     {"trace_and_screenshot_new", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/x", "--screenshot", "1:" + d + "/x"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--trace", d + "/x", "--screenshot", "1:" + d + "/x"};
+     },
      nullptr, nullptr, "--trace /x", "--screenshot /x"},
     {"dot_in_the_path", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/f", "--port-log", d + "/./f"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--trace", d + "/f", "--port-log", d + "/./f"};
+     },
      nullptr, nullptr, "--trace /f", "--port-log /./f"},
-    {"folder_by_a_link", [](const std::string& d) { fs::create_directory(d + "/real"); fs::create_symlink("real", d + "/link"); },
+    {"folder_by_a_link",
+     [](const std::string& d) {
+       fs::create_directory(d + "/real");
+       fs::create_symlink("real", d + "/link");
+     },
      [](const std::string& d) {
        return std::vector<std::string>{"--record", d + "/real/r.gif", "--screenshot", "1:" + d + "/link/r.gif"};
      },
      nullptr, nullptr, "--record /real/r.gif", "--screenshot /link/r.gif"},
-    {"hard_link", [](const std::string& d) { std::ofstream(d + "/a") << "a"; fs::create_hard_link(d + "/a", d + "/b"); },
-     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/a", "--port-log", d + "/b"}; }, nullptr,
-     nullptr, "--trace /a", "--port-log /b"},
+    {"hard_link",
+     [](const std::string& d) {
+       std::ofstream(d + "/a") << "a";
+       fs::create_hard_link(d + "/a", d + "/b");
+     },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--trace", d + "/a", "--port-log", d + "/b"};
+     },
+     nullptr, nullptr, "--trace /a", "--port-log /b"},
     {"dangling_link", [](const std::string& d) { fs::create_symlink("new.txt", d + "/l"); },
-     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/l", "--port-log", d + "/new.txt"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--trace", d + "/l", "--port-log", d + "/new.txt"};
+     },
      nullptr, nullptr, "--trace /l", "--port-log /new.txt"},
     {"two_screenshots", [](const std::string&) {},
      [](const std::string& d) {
@@ -58,10 +76,15 @@ const Clash kClashes[] = {
      },
      nullptr, nullptr, "--screenshot /s.png", "--screenshot /s.png"},
     {"inside_new_frames", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/frames", "--trace", d + "/frames/t.txt"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/frames", "--trace", d + "/frames/t.txt"};
+     },
      nullptr, nullptr, "--trace /frames/t.txt", "--frames /frames"},
     {"inside_frames_by_a_link",
-     [](const std::string& d) { fs::create_directory(d + "/frames"); fs::create_symlink("frames", d + "/fl"); },
+     [](const std::string& d) {
+       fs::create_directory(d + "/frames");
+       fs::create_symlink("frames", d + "/fl");
+     },
      [](const std::string& d) {
        return std::vector<std::string>{"--frames", d + "/frames", "--screenshot", "1:" + d + "/fl/000001.png"};
      },
@@ -78,26 +101,41 @@ const Clash kClashes[] = {
      nullptr, nullptr, "--view-screenshot /frames/v.png", "--frames /frames"},
     // The frames folder does not exist yet: each name is taken as it will resolve once it does.
     {"inside_new_frames_by_dots", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--trace", d + "/./fr/./000001.png"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/fr", "--trace", d + "/./fr/./000001.png"};
+     },
      nullptr, nullptr, "--trace /./fr/./000001.png", "--frames /fr"},
     {"inside_new_frames_through_its_parent", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--record", d + "/fr/../fr/x.gif"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/fr", "--record", d + "/fr/../fr/x.gif"};
+     },
      nullptr, nullptr, "--record /fr/../fr/x.gif", "--frames /fr"},
-    {"inside_new_frames_by_a_dangling_link", [](const std::string& d) { fs::create_symlink("fr/./000001.png", d + "/t.txt"); },
-     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--trace", d + "/t.txt"}; }, nullptr,
-     nullptr, "--trace /t.txt", "--frames /fr"},
+    {"inside_new_frames_by_a_dangling_link",
+     [](const std::string& d) { fs::create_symlink("fr/./000001.png", d + "/t.txt"); },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/fr", "--trace", d + "/t.txt"};
+     },
+     nullptr, nullptr, "--trace /t.txt", "--frames /fr"},
     {"below_new_frames", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/fr", "--port-log", d + "/fr/sub/p.txt"}; },
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/fr", "--port-log", d + "/fr/sub/p.txt"};
+     },
      nullptr, nullptr, "--port-log /fr/sub/p.txt", "--frames /fr"},
     {"trace_is_the_frames_folder", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--frames", d + "/out", "--trace", d + "/out"}; }, nullptr,
-     nullptr, "--trace /out", "--frames /out"},
+     [](const std::string& d) {
+       return std::vector<std::string>{"--frames", d + "/out", "--trace", d + "/out"};
+     },
+     nullptr, nullptr, "--trace /out", "--frames /out"},
     {"standard_output", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--trace", d + "/log.txt"}; }, "log.txt", nullptr,
-     "--trace /log.txt", "standard output"},
+     [](const std::string& d) {
+       return std::vector<std::string>{"--trace", d + "/log.txt"};
+     },
+     "log.txt", nullptr, "--trace /log.txt", "standard output"},
     {"standard_error", [](const std::string&) {},
-     [](const std::string& d) { return std::vector<std::string>{"--port-log", d + "/log.txt"}; }, nullptr, "log.txt",
-     "--port-log /log.txt", "standard error"},
+     [](const std::string& d) {
+       return std::vector<std::string>{"--port-log", d + "/log.txt"};
+     },
+     nullptr, "log.txt", "--port-log /log.txt", "standard error"},
 };
 
 // "--trace /f" as the message names it: the path under DIR, in quotes.
@@ -133,7 +171,8 @@ TEST_P(ClashTest, IsRefusedBeforeTheRunInOneLineNamingBoth) {
   std::map<std::string, std::string> after;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string path = entry.path().string();
-    if ((c.out_file != nullptr && path == dir + "/" + c.out_file) || (c.err_file != nullptr && path == dir + "/" + c.err_file)) {
+    if ((c.out_file != nullptr && path == dir + "/" + c.out_file) ||
+        (c.err_file != nullptr && path == dir + "/" + c.err_file)) {
       continue;  // the shell's redirection made it
     }
     after[path] = entry.is_regular_file() ? ReadFileBytes(path) : "";
@@ -168,12 +207,12 @@ TEST(DistinctFiles, SinksSharedStreamsAndLookalikesAreAccepted) {
     SCOPED_TRACE(c.arguments[1]);
     std::vector<std::string> argv = {FONTDEMO_BINARY, "--headless", "--keys", "1.5:tap:space"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const ChildResult run = c.shared_streams ? RunChild(argv, Stream::File(dir + "/both.txt"), Stream::File(dir + "/both.txt"))
-                                             : RunChild(argv, Stream::Captured(), Stream::Captured());
+    const ChildResult run = c.shared_streams
+                                ? RunChild(argv, Stream::File(dir + "/both.txt"), Stream::File(dir + "/both.txt"))
+                                : RunChild(argv, Stream::Captured(), Stream::Captured());
     EXPECT_EQ(run.exit_status, 0) << run.err << ReadFileBytes(dir + "/both.txt");
   }
 }
-
 
 // A window run's capture folder (given, or the default "capture" in the working folder) is
 // one of its outputs: it may not be the --frames folder or lie in it, and nothing named may
@@ -221,27 +260,54 @@ TEST_P(CaptureFolderClashTest, IsRefusedInAWindowRunOnly) {
 INSTANTIATE_TEST_SUITE_P(
     CaptureFolder, CaptureFolderClashTest,
     testing::Values(
-        CaptureClash{"given_is_the_frames_folder", {"--frames", "fr", "--capture-dir", "fr"}, false, 2,
+        CaptureClash{"given_is_the_frames_folder",
+                     {"--frames", "fr", "--capture-dir", "fr"},
+                     false,
+                     2,
                      {"--capture-dir \"fr\" lies inside --frames \"fr\""}},
-        CaptureClash{"given_inside_frames_by_dots", {"--frames", "@/fr", "--capture-dir", "./fr/../fr/shots"}, false, 2,
+        CaptureClash{"given_inside_frames_by_dots",
+                     {"--frames", "@/fr", "--capture-dir", "./fr/../fr/shots"},
+                     false,
+                     2,
                      {"--capture-dir \"./fr/../fr/shots\"", "--frames \"@/fr\""}},
-        CaptureClash{"default_is_the_frames_folder", {"--frames", "capture"}, false, 2,
+        CaptureClash{"default_is_the_frames_folder",
+                     {"--frames", "capture"},
+                     false,
+                     2,
                      {"the default capture folder \"capture\" lies inside --frames \"capture\"", "give --capture-dir"}},
-        CaptureClash{"trace_inside_the_default", {"--trace", "capture/t.txt"}, false, 2,
-                     {"--trace \"capture/t.txt\" lies inside the default capture folder \"capture\"", "give --capture-dir"}},
-        CaptureClash{"screenshot_inside_by_a_link", {"--capture-dir", "real", "--screenshot", "1:link/s.png"}, false, 2,
+        CaptureClash{
+            "trace_inside_the_default",
+            {"--trace", "capture/t.txt"},
+            false,
+            2,
+            {"--trace \"capture/t.txt\" lies inside the default capture folder \"capture\"", "give --capture-dir"}},
+        CaptureClash{"screenshot_inside_by_a_link",
+                     {"--capture-dir", "real", "--screenshot", "1:link/s.png"},
+                     false,
+                     2,
                      {"--screenshot \"link/s.png\" lies inside --capture-dir \"real\""}},
-        CaptureClash{"record_below_it", {"--capture-dir", "@/c", "--record", "c/sub/r.gif"}, false, 2,
+        CaptureClash{"record_below_it",
+                     {"--capture-dir", "@/c", "--record", "c/sub/r.gif"},
+                     false,
+                     2,
                      {"--record \"c/sub/r.gif\" lies inside --capture-dir \"@/c\""}},
-        CaptureClash{"frames_inside_it", {"--capture-dir", "c", "--frames", "c/fr"}, false, 2,
+        CaptureClash{"frames_inside_it",
+                     {"--capture-dir", "c", "--frames", "c/fr"},
+                     false,
+                     2,
                      {"--frames \"c/fr\" lies inside --capture-dir \"c\""}},
-        CaptureClash{"trace_is_the_folder", {"--capture-dir", "real", "--trace", "link"}, false, 2,
+        CaptureClash{"trace_is_the_folder",
+                     {"--capture-dir", "real", "--trace", "link"},
+                     false,
+                     2,
                      {"--trace \"link\" and --capture-dir \"real\" name the same file"}},
         // Beside it, names only alike, and the ROM font (an input) inside it: the window comes next.
-        CaptureClash{"beside_it",
-                     {"--frames", "capture2", "--trace", "capture.txt", "--capture-dir", "real", "--rom-font",
-                      "link/font.bin"},
-                     false, 3, {}},
+        CaptureClash{
+            "beside_it",
+            {"--frames", "capture2", "--trace", "capture.txt", "--capture-dir", "real", "--rom-font", "link/font.bin"},
+            false,
+            3,
+            {}},
         CaptureClash{"headless_has_none", {"--frames", "capture", "--trace", "capture/../t.txt"}, true, 0, {}}),
     [](const testing::TestParamInfo<CaptureClash>& info) { return std::string(info.param.name); });
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "harness/test_files.h"
 #include "host/capture/png_file.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr int kScanCodeA = 0x1E;
 class PollerRun : public ::testing::Test {
  protected:
   ProcessResult Run(const std::string& dir, std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv = {POLLER_BINARY, "--headless", "--keys", "1.5:tap:a", "--until", "5",
-                                     "--trace", dir + "/trace.txt", "--port-log", dir + "/ports.txt"};
+    std::vector<std::string> argv = {POLLER_BINARY, "--headless", "--keys",           "1.5:tap:a",  "--until",
+                                     "5",           "--trace",    dir + "/trace.txt", "--port-log", dir + "/ports.txt"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return RunProcess(argv);
   }

@@ -14,10 +14,9 @@ constexpr uint64_t kBackToBackNs = 10000;  // the two reads after a greetings lo
 TEST(LongRun, FiveMinutesOfScenesKeepEveryPassAt201Frames) {
   const std::string dir = MakeTempDir("long-run");
   const std::string esc = std::to_string(kEmulatedSeconds) + ":down:esc";
-  const ProcessResult result =
-      RunProcess({INTRO_BINARY, "--headless", "--keys", esc, "--until", std::to_string(kEmulatedSeconds + 60),
-                  "--port-log", dir + "/ports.txt"},
-                 600);
+  const ProcessResult result = RunProcess({INTRO_BINARY, "--headless", "--keys", esc, "--until",
+                                           std::to_string(kEmulatedSeconds + 60), "--port-log", dir + "/ports.txt"},
+                                          600);
   ASSERT_FALSE(result.timed_out);
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, std::string(kCreditLine) + "\n");

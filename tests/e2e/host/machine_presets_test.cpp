@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/test_files.h"
 #include "pc/model/emulated_pc.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ struct Logs {
 
 Logs RunIntro(const std::string& name, const std::vector<std::string>& machine) {
   const std::string dir = MakeTempDir(name);
-  std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--until", "5", "--trace", dir + "/trace.txt",
-                                   "--port-log", dir + "/ports.txt"};
+  std::vector<std::string> argv = {INTRO_BINARY, "--headless",       "--until",    "5",
+                                   "--trace",    dir + "/trace.txt", "--port-log", dir + "/ports.txt"};
   argv.insert(argv.end(), machine.begin(), machine.end());
   const ProcessResult result = RunProcess(argv);
   EXPECT_EQ(result.exit_status, 124) << result.err;
@@ -43,8 +43,7 @@ TEST(MachinePresets, EachRunsTheSameTwiceAndDiffersFromTheOthers) {
 
 TEST(MachinePresets, CyclesAndVideoBusReplaceTheMachinesFigures) {
   const Logs named = RunIntro("machine-named", {"--machine", "486dx2-66"});
-  const Logs replaced =
-      RunIntro("machine-replaced", {"--machine", "fast", "--cycles", "26800", "--video-bus", "isa"});
+  const Logs replaced = RunIntro("machine-replaced", {"--machine", "fast", "--cycles", "26800", "--video-bus", "isa"});
   EXPECT_EQ(named.trace, replaced.trace);
   EXPECT_EQ(named.ports, replaced.ports);
   const Logs without_bus = RunIntro("machine-no-bus", {"--machine", "486dx2-66", "--video-bus", "none"});

@@ -13,11 +13,11 @@
 #include <ostream>
 #include <thread>
 
+#include "harness/test_files.h"
 #include "host/capture/png_file.h"
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -65,20 +65,36 @@ std::string CheckVideo(const std::string& path) {
 }
 
 const OutputKind kKinds[] = {
-    {"trace", "run.txt", false, [](const std::string& t, const std::string&) { return std::vector<std::string>{"--trace", t}; },
+    {"trace", "run.txt", false,
+     [](const std::string& t, const std::string&) {
+       return std::vector<std::string>{"--trace", t};
+     },
      CheckTrace},
     {"port_log", "ports.txt", false,
-     [](const std::string& t, const std::string&) { return std::vector<std::string>{"--port-log", t}; }, CheckPortLog},
+     [](const std::string& t, const std::string&) {
+       return std::vector<std::string>{"--port-log", t};
+     },
+     CheckPortLog},
     {"frames", "000005.png", true,
-     [](const std::string&, const std::string& dir) { return std::vector<std::string>{"--frames", dir + "/frames"}; },
+     [](const std::string&, const std::string& dir) {
+       return std::vector<std::string>{"--frames", dir + "/frames"};
+     },
      CheckPng},
     {"screenshot", "shot.png", false,
-     [](const std::string& t, const std::string&) { return std::vector<std::string>{"--screenshot", "0.1:" + t}; },
+     [](const std::string& t, const std::string&) {
+       return std::vector<std::string>{"--screenshot", "0.1:" + t};
+     },
      CheckPng},
-    {"gif", "run.gif", false, [](const std::string& t, const std::string&) { return std::vector<std::string>{"--record", t}; },
+    {"gif", "run.gif", false,
+     [](const std::string& t, const std::string&) {
+       return std::vector<std::string>{"--record", t};
+     },
      CheckGif},
     {"video", "run.mkv", false,
-     [](const std::string& t, const std::string&) { return std::vector<std::string>{"--record", t}; }, CheckVideo},
+     [](const std::string& t, const std::string&) {
+       return std::vector<std::string>{"--record", t};
+     },
+     CheckVideo},
 };
 
 enum class Target { kNew, kExisting, kSymlink, kDevice, kFifo, kPlantedLinks };
@@ -147,8 +163,7 @@ TEST_P(OutputTargetTest, WritesThroughWhatIsThereAndLeavesNothingElse) {
   std::ofstream(victim) << "not to be touched";
   std::vector<std::string> planted;
   switch (target) {
-    case Target::kNew:
-      break;
+    case Target::kNew: break;
     case Target::kExisting:
       std::ofstream(path) << "old";
       fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -157,12 +172,8 @@ TEST_P(OutputTargetTest, WritesThroughWhatIsThereAndLeavesNothingElse) {
       std::ofstream(real) << "old";
       fs::create_symlink(fs::relative(real, folder), path);
       break;
-    case Target::kDevice:
-      fs::create_symlink("/dev/null", path);
-      break;
-    case Target::kFifo:
-      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-      break;
+    case Target::kDevice: fs::create_symlink("/dev/null", path); break;
+    case Target::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
     case Target::kPlantedLinks:
       for (const std::string& name : GuessableTemporaries(kind.file)) {
         planted.push_back(name);
@@ -183,9 +194,7 @@ TEST_P(OutputTargetTest, WritesThroughWhatIsThereAndLeavesNothingElse) {
   EXPECT_EQ(ReadFileBytes(victim), "not to be touched");
   switch (target) {
     case Target::kNew:
-    case Target::kPlantedLinks:
-      EXPECT_EQ(kind.check(path), "");
-      break;
+    case Target::kPlantedLinks: EXPECT_EQ(kind.check(path), ""); break;
     case Target::kExisting:
       EXPECT_EQ(kind.check(path), "");
       EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
@@ -218,13 +227,13 @@ TEST_P(OutputTargetTest, WritesThroughWhatIsThereAndLeavesNothingElse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryOutput, OutputTargetTest,
-    testing::Combine(testing::Range<size_t>(0, std::size(kKinds)),
-                     testing::Values(Target::kNew, Target::kExisting, Target::kSymlink, Target::kDevice,
-                                     Target::kFifo, Target::kPlantedLinks)),
-    [](const testing::TestParamInfo<std::tuple<size_t, Target>>& info) {
-      return std::string(kKinds[std::get<0>(info.param)].name) + "_" + TargetName(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EveryOutput, OutputTargetTest,
+                         testing::Combine(testing::Range<size_t>(0, std::size(kKinds)),
+                                          testing::Values(Target::kNew, Target::kExisting, Target::kSymlink,
+                                                          Target::kDevice, Target::kFifo, Target::kPlantedLinks)),
+                         [](const testing::TestParamInfo<std::tuple<size_t, Target>>& info) {
+                           return std::string(kKinds[std::get<0>(info.param)].name) + "_" +
+                                  TargetName(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "harness/test_files.h"
 #include "host/capture/capture.h"
 #include "host/capture/display_canvas.h"
 #include "host/capture/png_file.h"
@@ -22,7 +23,6 @@
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -105,7 +105,8 @@ TEST(Recording, TheGifHoldsThePicturesTheDisplayShowedWithTheirTiming) {
   const std::vector<TraceEntry> trace = ReadTrace(dir + "/trace.txt");
   ASSERT_GT(trace.size(), 100u);
   std::map<uint64_t, uint64_t> refresh_at_tick;  // tick -> refresh number
-  for (const TraceEntry& row : trace) refresh_at_tick[(row.time_ns - trace[0].time_ns + kTickNs / 2) / kTickNs] = row.number;
+  for (const TraceEntry& row : trace)
+    refresh_at_tick[(row.time_ns - trace[0].time_ns + kTickNs / 2) / kTickNs] = row.number;
 
   int width = 0, height = 0;
   const std::vector<GifPicture> pictures = DecodeGif(dir + "/run.gif", width, height);
@@ -153,18 +154,18 @@ std::vector<uint8_t> CaptureAtVideoSize(const std::string& png, int width, int h
 std::vector<uint8_t> DecodeVideoFrames(const std::string& video, int first, int second, const std::string& dir) {
   const std::string out = dir + "/frames.rgb";
   const std::string select = "select=eq(n\\," + std::to_string(first) + ")+eq(n\\," + std::to_string(second) + ")";
-  const ProcessResult decode = RunProcess({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", video, "-vf", select,
-                                           "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", out});
+  const ProcessResult decode = RunProcess({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", video, "-vf", select, "-vsync",
+                                           "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", out});
   EXPECT_EQ(decode.exit_status, 0) << decode.err;
   const std::string bytes = ReadFileBytes(out);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string ProbeVideo(const std::string& video) {
-  const ProcessResult probe = RunProcess(
-      {"/usr/bin/ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-       "stream=codec_name,pix_fmt,width,height,display_aspect_ratio,color_space,nb_read_packets", "-of",
-       "default=noprint_wrappers=1", video});
+  const ProcessResult probe =
+      RunProcess({"/usr/bin/ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                  "stream=codec_name,pix_fmt,width,height,display_aspect_ratio,color_space,nb_read_packets", "-of",
+                  "default=noprint_wrappers=1", video});
   EXPECT_EQ(probe.exit_status, 0) << probe.err;
   return probe.out;
 }
@@ -184,7 +185,6 @@ void ExpectCloseTo(const std::vector<uint8_t>& decoded, const std::vector<uint8_
   const double far_share = static_cast<double>(far) / static_cast<double>(decoded.size());
   EXPECT_LT(mean, 2.0);
   EXPECT_LT(far_share, far_share_limit) << "mean error " << mean;
-
 }
 
 struct VideoCase {
@@ -208,7 +208,7 @@ TEST_P(VideoRecording, ShowsEveryRefreshAtFourByThreeAsTheCapturesShowIt) {
   const VideoCase& c = GetParam();
   const std::string dir = MakeTempDir("record-video");
   const std::string video = dir + "/" + c.file;
-  std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--until", "1.8",          "--record",
+  std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--until",       "1.8",     "--record",
                                    video,        "--frames",   dir + "/frames", "--trace", dir + "/t"};
   if (c.size != nullptr) argv.insert(argv.end(), {"--video-size", c.size});
   const ProcessResult run = RunProcess(argv);
@@ -243,7 +243,7 @@ TEST_P(VideoRecording, ShowsEveryRefreshAtFourByThreeAsTheCapturesShowIt) {
 INSTANTIATE_TEST_SUITE_P(
     Containers, VideoRecording,
     testing::Values(VideoCase{"mp4", "run.mp4", nullptr, 1600, 1200, "h264", "yuv420p"},
-                    VideoCase{"mkv", "run.mkv", "1280x800", 1280, 800, "h264", "yuv444p"},  // stored wide, shown 4:3
+                    VideoCase{"mkv", "run.mkv", "1280x800", 1280, 800, "h264", "yuv444p"},    // stored wide, shown 4:3
                     VideoCase{"webm", "run.webm", "1280x960", 1280, 960, "vp9", "yuv420p"}),  // whole display widths
     [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
 
@@ -275,9 +275,9 @@ TEST(Recording, ACrtVideoHoldsTheLookDrawnAtItsStoredSize) {
                     video, "--frames", dir + "/frames", "--trace", dir + "/t"});
     ASSERT_EQ(run.exit_status, 124) << run.err;
     const std::string probe = ProbeVideo(video);
-    for (const std::string& line : {"width=" + std::to_string(c.width), "height=" + std::to_string(c.height),
-                                    std::string("display_aspect_ratio=4:3"),
-                                    "nb_read_packets=" + std::to_string(ReadTrace(dir + "/t").size())}) {
+    for (const std::string& line :
+         {"width=" + std::to_string(c.width), "height=" + std::to_string(c.height),
+          std::string("display_aspect_ratio=4:3"), "nb_read_packets=" + std::to_string(ReadTrace(dir + "/t").size())}) {
       EXPECT_NE(probe.find(line + "\n"), std::string::npos) << line << " in\n" << probe;
     }
     // The DOS prompt, then a title frame in mode 13h.
@@ -331,8 +331,12 @@ TEST(Recording, ARunThatRecordsSaysSoInOneLineNamingTheFileOnce) {
       {"new\nline.gif", "new\\x0Aline.gif"},
       {"tab\there.mp4", "tab\\x09here.mp4"},
       {"red\x1B[31m.gif", "red\\x1B[31m.gif"},
-      {"csi\xC2\x9B" "2J.gif", "csi\\u009B2J.gif"},
-      {"fig.\xE2\x80\xAE" "fig.gif", "fig.\\u202Efig.gif"},
+      {"csi\xC2\x9B"
+       "2J.gif",
+       "csi\\u009B2J.gif"},
+      {"fig.\xE2\x80\xAE"
+       "fig.gif",
+       "fig.\\u202Efig.gif"},
       {"latin\xFF.gif", "latin\\xFF.gif"},
   };
   for (const auto& c : cases) {
@@ -367,9 +371,8 @@ TEST(Recording, ThePathSearchPassesOverWhatCannotRun) {
   std::filesystem::create_directories(dir + "/plain");
   std::ofstream(dir + "/plain/ffmpeg") << "#!/bin/sh\nexit 1\n";
   std::filesystem::permissions(dir + "/plain/ffmpeg", std::filesystem::perms::owner_read);
-  const ProcessResult run =
-      RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mkv"}, 120,
-                 {"PATH=" + dir + "/folder:" + dir + "/plain:/usr/bin:/bin"});
+  const ProcessResult run = RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mkv"},
+                                       120, {"PATH=" + dir + "/folder:" + dir + "/plain:/usr/bin:/bin"});
   EXPECT_EQ(run.exit_status, 124) << run.err;
   EXPECT_EQ(run.err.find("Permission denied"), std::string::npos) << run.err;
   EXPECT_GT(VideoFrameCount(dir + "/run.mkv"), 0);
@@ -384,7 +387,8 @@ TEST(Recording, AnFfmpegThatWritesNothingIsAFailedRecording) {
   const ProcessResult run = RunProcess({FONTDEMO_BINARY, "--headless", "--until", "1", "--record", dir + "/run.mp4"},
                                        120, {"PATH=" + dir + "/bin:/usr/bin:/bin"});
   EXPECT_EQ(run.exit_status, 4) << run.err;
-  EXPECT_NE(run.err.find("fontdemo: ffmpeg could not write \"" + dir + "/run.mp4\": it ended without error but wrote nothing\n"),
+  EXPECT_NE(run.err.find("fontdemo: ffmpeg could not write \"" + dir +
+                         "/run.mp4\": it ended without error but wrote nothing\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("recorded"), std::string::npos) << run.err;
@@ -406,7 +410,8 @@ TEST(Recording, AWebmSizeThatCannotShowAtFourByThreeIsAUsageError) {
     EXPECT_EQ(run.exit_status, 2) << run.err;
     EXPECT_EQ(run.err, std::string("fontdemo: --video-size ") + c.size +
                            " cannot be shown at 4:3 in a .webm, which gives its display size in whole pixels: its "
-                           "height must be a multiple of 6 " + c.nearest + "\n");
+                           "height must be a multiple of 6 " +
+                           c.nearest + "\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
@@ -445,7 +450,8 @@ TEST(Recording, BadOutputPathsFailClearlyAndLeaveNoPartialFile) {
 TEST(Recording, ReadOnlyOutputPathsFailClearlyAndLeaveNoPartialFile) {
   const std::string dir = MakeTempDir("record-read-only");
   std::filesystem::create_directories(dir + "/read-only");
-  std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(dir + "/read-only",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (access((dir + "/read-only").c_str(), W_OK) == 0) GTEST_SKIP() << kRootIgnoresPermissions;
   ExpectEachRefused(dir, {
                              {{"--record", dir + "/read-only/run.gif"}, "cannot write", 4},
@@ -466,12 +472,13 @@ TEST(Recording, ARecordingWithoutAFrameIsAnErrorAndLeavesNoFile) {
     std::vector<std::string> arguments;
     const char* line;
   } cases[] = {
-      {"late.gif", {"--until", "3", "--record-start", "10"},
+      {"late.gif",
+       {"--until", "3", "--record-start", "10"},
        ": the run ended at 3.000 s, before --record-start 10.000 s"},
-      {"late.mp4", {"--until", "3", "--record-start", "10"},
+      {"late.mp4",
+       {"--until", "3", "--record-start", "10"},
        ": the run ended at 3.000 s, before --record-start 10.000 s"},
-      {"after-exit.gif", {"--keys", "1:tap:space", "--record-start", "30"},
-       ": the run ended at 1."},
+      {"after-exit.gif", {"--keys", "1:tap:space", "--record-start", "30"}, ": the run ended at 1."},
   };
   std::string left_out;
   for (const auto& c : cases) {

@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "harness/child_process.h"
+#include "harness/test_files.h"
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ struct SignalCase {
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 const SignalCase kSignals[] = {
-    {SIGHUP, "SIGHUP", 129, "hung up (SIGHUP)"},      {SIGINT, "SIGINT", 130, "interrupted (SIGINT)"},
-    {SIGQUIT, "SIGQUIT", 131, "quit (SIGQUIT)"},      {SIGUSR1, "SIGUSR1", 138, "stopped by SIGUSR1"},
-    {SIGALRM, "SIGALRM", 142, "stopped by SIGALRM"},  {SIGTERM, "SIGTERM", 143, "terminated (SIGTERM)"},
+    {SIGHUP, "SIGHUP", 129, "hung up (SIGHUP)"},     {SIGINT, "SIGINT", 130, "interrupted (SIGINT)"},
+    {SIGQUIT, "SIGQUIT", 131, "quit (SIGQUIT)"},     {SIGUSR1, "SIGUSR1", 138, "stopped by SIGUSR1"},
+    {SIGALRM, "SIGALRM", 142, "stopped by SIGALRM"}, {SIGTERM, "SIGTERM", 143, "terminated (SIGTERM)"},
 };
 
 size_t PngCount(const std::string& dir) {
@@ -64,8 +64,8 @@ TEST_P(StopSignalTest, FinishesTheRecordingAndEndsWithTheSignalsStatus) {
   const std::string dir = MakeTempDir(std::string("signal-") + c.name + extension.substr(1));
   const std::string frames = dir + "/frames", record = dir + "/run" + extension;
   ChildProcess child;
-  ASSERT_TRUE(child.Start({INTRO_BINARY, "--headless", "--until", "600", "--frames", frames, "--trace", dir + "/trace.txt",
-                           "--record", record},
+  ASSERT_TRUE(child.Start({INTRO_BINARY, "--headless", "--until", "600", "--frames", frames, "--trace",
+                           dir + "/trace.txt", "--record", record},
                           Stream::File(dir + "/out.txt"), Stream::File(dir + "/err.txt")));
   const bool started = WaitUntil([&] { return PngCount(frames) >= 20; });
   child.Signal(started ? c.signal_number : SIGKILL);
@@ -119,9 +119,9 @@ TEST(StopSignals, ASignalWhileWaitingForAFifosReaderEndsTheRunAtOnce) {
   const std::string dir = MakeTempDir("signal-fifo");
   ASSERT_EQ(mkfifo((dir + "/ports").c_str(), 0644), 0);
   ChildProcess child;
-  ASSERT_TRUE(child.Start({INTRO_BINARY, "--headless", "--until", "20", "--trace", dir + "/trace.txt", "--port-log",
-                           dir + "/ports"},
-                          Stream::Captured(), Stream::Captured()));
+  ASSERT_TRUE(child.Start(
+      {INTRO_BINARY, "--headless", "--until", "20", "--trace", dir + "/trace.txt", "--port-log", dir + "/ports"},
+      Stream::Captured(), Stream::Captured()));
   const auto trace_temporary_exists = [&] {
     for (const std::string& name : FileNamesIn(dir)) {
       if (name.find("trace.txt") != std::string::npos) return true;
@@ -146,8 +146,8 @@ TEST(StopSignals, ACrashSignalLeavesNoTemporary) {
   getrlimit(RLIMIT_CORE, &saved);
   setrlimit(RLIMIT_CORE, &no_core);  // the child inherits it: no core file
   ChildProcess child;
-  const bool spawned = child.Start({INTRO_BINARY, "--headless", "--until", "600", "--frames", dir + "/frames", "--trace",
-                                    dir + "/trace.txt", "--record", dir + "/run.gif"},
+  const bool spawned = child.Start({INTRO_BINARY, "--headless", "--until", "600", "--frames", dir + "/frames",
+                                    "--trace", dir + "/trace.txt", "--record", dir + "/run.gif"},
                                    Stream::Captured(), Stream::Captured());
   setrlimit(RLIMIT_CORE, &saved);
   ASSERT_TRUE(spawned);

@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "harness/child_process.h"
+#include "harness/test_files.h"
 #include "tests/support/recorded_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ enum class Stall { kFfmpegNeverReads, kOutputNeverRead, kGifFifoNeverRead };
 struct StalledRecorderCase {
   const char* name;
   Stall stall;
-  int signals;  // SIGTERMs; a second one delivered ends the process at once, ffmpeg with it
+  int signals;      // SIGTERMs; a second one delivered ends the process at once, ffmpeg with it
   const char* why;  // the recording was not kept
   int then = 0;     // another signal after them, which cannot merge with the first
 };
@@ -122,8 +122,8 @@ TEST_P(StalledRecorderTest, ASignalEndsTheRunAndFfmpeg) {
   }
   if (c.signals == 1 && c.then == 0) {
     // The one line names the recording the stop cut short, and why it is gone.
-    EXPECT_EQ(run.err, "intro: terminated (SIGTERM); the program was stopped; \"" + record + "\" was not kept: " +
-                           c.why + "\n");
+    EXPECT_EQ(run.err,
+              "intro: terminated (SIGTERM); the program was stopped; \"" + record + "\" was not kept: " + c.why + "\n");
     EXPECT_GE(ReadTrace(trace).size(), 1u) << "the trace is kept up to the stop";
   }
   if (c.stall == Stall::kFfmpegNeverReads) {

@@ -11,9 +11,9 @@
 
 #include "harness/child_process.h"
 #include "harness/credit_line.h"
+#include "harness/test_files.h"
 #include "tests/support/run_logs.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ TEST_P(StandardStreamTest, OutputFilesHoldOnlyTheirOwnLines) {
   const StreamCase& c = GetParam();
   const std::string dir = MakeTempDir(std::string("streams-") + c.name);
   // Ends with the credit line on standard output, and "no recording" on standard error.
-  std::vector<std::string> argv = {INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20",
-                                   "--trace", dir + "/trace.txt", "--record-start", "99", "--record",
-                                   dir + "/none.gif"};
+  std::vector<std::string> argv = {INTRO_BINARY,     "--headless", "--keys",   "1:down:esc",
+                                   "--until",        "20",         "--trace",  dir + "/trace.txt",
+                                   "--record-start", "99",         "--record", dir + "/none.gif"};
   if (c.stdin_closed) argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
   const ChildResult run = RunChild(argv, c.out, c.err);
   EXPECT_EQ(run.signal, 0);
@@ -58,12 +58,11 @@ TEST_P(StandardStreamTest, OutputFilesHoldOnlyTheirOwnLines) {
   EXPECT_GT(ReadTrace(dir + "/trace.txt").size(), 100u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, StandardStreamTest,
-    testing::Values(StreamCase{"stdout_closed", Stream::Closed(), Stream::Captured(), false},
-                    StreamCase{"stderr_closed", Stream::Captured(), Stream::Closed(), false},
-                    StreamCase{"all_closed", Stream::Closed(), Stream::Closed(), true}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, StandardStreamTest,
+                         testing::Values(StreamCase{"stdout_closed", Stream::Closed(), Stream::Captured(), false},
+                                         StreamCase{"stderr_closed", Stream::Captured(), Stream::Closed(), false},
+                                         StreamCase{"all_closed", Stream::Closed(), Stream::Closed(), true}),
+                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 // Standard output closed by whoever started the run is one that cannot be written: what was
 // to go there is named as lost, with status 4, and the files are still written. A run that
@@ -82,14 +81,15 @@ TEST(StandardStreams, AClosedOrFullStandardOutputIsReportedOnceWithWhatWasLost) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = MakeTempDir(std::string("streams-") + c.name);
-    const ChildResult run = RunChild({INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20", "--trace",
-                                      dir + "/trace.txt"},
-                                     c.out, Stream::Captured());
+    const ChildResult run =
+        RunChild({INTRO_BINARY, "--headless", "--keys", "1:down:esc", "--until", "20", "--trace", dir + "/trace.txt"},
+                 c.out, Stream::Captured());
     EXPECT_EQ(run.exit_status, 4);
     EXPECT_EQ(run.err, c.err);
     EXPECT_GT(ReadFileBytes(dir + "/trace.txt").size(), 0u);
   }
-  const ChildResult quiet = RunChild({INTRO_BINARY, "--headless", "--until", "1"}, Stream::Closed(), Stream::Captured());
+  const ChildResult quiet =
+      RunChild({INTRO_BINARY, "--headless", "--until", "1"}, Stream::Closed(), Stream::Captured());
   EXPECT_EQ(quiet.exit_status, 124);
   EXPECT_EQ(quiet.err, "intro: the program did not end within 1.000 s of emulated time\n");
 }

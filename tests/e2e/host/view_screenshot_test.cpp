@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/test_files.h"
 #include "host/capture/png_file.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -17,8 +17,13 @@ namespace {
 // `until` unless the extra arguments end it sooner (with `status`).
 void TakeBoth(const char* program, const char* until, const char* moment, const std::vector<std::string>& extra,
               const std::string& dir, IndexedImage& indexed, RgbImage& view, int status = 124) {
-  std::vector<std::string> argv = {program, "--headless", "--until", until, "--screenshot",
-                                   std::string(moment) + ":" + dir + "/i.png", "--view-screenshot",
+  std::vector<std::string> argv = {program,
+                                   "--headless",
+                                   "--until",
+                                   until,
+                                   "--screenshot",
+                                   std::string(moment) + ":" + dir + "/i.png",
+                                   "--view-screenshot",
                                    std::string(moment) + ":" + dir + "/v.png"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   const ProcessResult run = RunProcess(argv);
@@ -43,10 +48,22 @@ TEST(ViewScreenshot, SharpIsTheDisplayedPictureInBlocksEachPixelTakenUnderItsCen
       // The intro's title in mode 13h: exactly 5 x 6 blocks.
       {"mode 13h", INTRO_BINARY, "3", {}, 124, 320, 200, [](int x, int y) { return (y / 6) * 320 + x / 5; }},
       // The DOS prompt's 720x400 dots: the dot under each pixel's centre.
-      {"text", POLLER_BINARY, "0.2", {}, 124, 720, 400,
+      {"text",
+       POLLER_BINARY,
+       "0.2",
+       {},
+       124,
+       720,
+       400,
        [](int x, int y) { return ((2 * y + 1) * 400 / 2400) * 720 + (2 * x + 1) * 720 / 3200; }},
       // After the intro ended (Esc, then the credit line in text mode): the picture that stayed.
-      {"after the end", INTRO_BINARY, "15", {"--keys", "1:down:esc"}, 0, 720, 400,
+      {"after the end",
+       INTRO_BINARY,
+       "15",
+       {"--keys", "1:down:esc"},
+       0,
+       720,
+       400,
        [](int x, int y) { return ((2 * y + 1) * 400 / 2400) * 720 + (2 * x + 1) * 720 / 3200; }},
   };
   for (const auto& c : cases) {
@@ -84,10 +101,10 @@ TEST(ViewScreenshot, CrtPutsThePictureAtFourByThreeInAnyViewWithBlackAround) {
     int width, height;
     int x, y, picture_width, picture_height;  // where the 4:3 picture lies
   } cases[] = {
-      {"1000x600", 1000, 600, 100, 0, 800, 600},     // pillarboxed
-      {"800x900", 800, 900, 0, 150, 800, 600},       // letterboxed
-      {"1601x1200", 1601, 1200, 0, 0, 1600, 1200},   // an odd width: one column to spare
-      {"161x101", 161, 101, 13, 0, 135, 101},        // near the smallest view
+      {"1000x600", 1000, 600, 100, 0, 800, 600},    // pillarboxed
+      {"800x900", 800, 900, 0, 150, 800, 600},      // letterboxed
+      {"1601x1200", 1601, 1200, 0, 0, 1600, 1200},  // an odd width: one column to spare
+      {"161x101", 161, 101, 13, 0, 135, 101},       // near the smallest view
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -105,8 +122,7 @@ TEST(ViewScreenshot, CrtPutsThePictureAtFourByThreeInAnyViewWithBlackAround) {
     std::vector<bool> column_lit(static_cast<size_t>(c.width)), row_lit(static_cast<size_t>(c.height));
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const bool inside =
-            x >= c.x && x < c.x + c.picture_width && y >= c.y && y < c.y + c.picture_height;
+        const bool inside = x >= c.x && x < c.x + c.picture_width && y >= c.y && y < c.y + c.picture_height;
         if (!lit(x, y)) continue;
         if (!inside) ++lit_outside;
         column_lit[static_cast<size_t>(x)] = true;

@@ -343,25 +343,19 @@ const Scenario kScenarios[] = {
      Ending::kCredit, kUntilEndNs, CheckSameAsEscAlone},
 
     {"FirstTitleCutAtFrame40",
-     [](const SceneTimeline& t) {
-       return EscSeenOnlyAt(t.FirstTitleTest(39), t.FirstTitleTest(40));
-     },
+     [](const SceneTimeline& t) { return EscSeenOnlyAt(t.FirstTitleTest(39), t.FirstTitleTest(40)); },
      Ending::kStillRunning, 20 * kNsPerSecond,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(40, run); }, nullptr, true},
 
     {"FirstTitleCutAtFrame100",
-     [](const SceneTimeline& t) {
-       return EscSeenOnlyAt(t.FirstTitleTest(99), t.FirstTitleTest(100));
-     },
+     [](const SceneTimeline& t) { return EscSeenOnlyAt(t.FirstTitleTest(99), t.FirstTitleTest(100)); },
      Ending::kStillRunning, 20 * kNsPerSecond,
      [](const SceneTimeline&, const IntroRun& run) { CheckFirstTitleCutAt(100, run); }, nullptr, true},
 
     // The greetings loop cut at frame 50 with Esc gone before the first read after it: the
     // white flash comes, and the second title pass shows the 151 frames left up to 201.
     {"GreetingsCutAtFrame50",
-     [](const SceneTimeline& t) {
-       return EscSeenOnlyAt(t.GreetingsTest(49), t.GreetingsTest(50));
-     },
+     [](const SceneTimeline& t) { return EscSeenOnlyAt(t.GreetingsTest(49), t.GreetingsTest(50)); },
      Ending::kStillRunning, 25 * kNsPerSecond,
      [](const SceneTimeline& t, const IntroRun& run) {
        ASSERT_GT(run.reads.size(), 405u);
@@ -385,9 +379,7 @@ const Scenario kScenarios[] = {
     // Only the first read after the greetings loop sees Esc: no white flash (one palette
     // write fewer between the two reads), and the next title pass begins.
     {"OnlyTheFirstReadAfterGreetingsSeesEsc",
-     [](const SceneTimeline& t) {
-       return EscSeenOnlyAt(t.GreetingsTest(200), t.AfterGreetings(0));
-     },
+     [](const SceneTimeline& t) { return EscSeenOnlyAt(t.GreetingsTest(200), t.AfterGreetings(0)); },
      Ending::kStillRunning, kReferenceUntilNs,
      [](const SceneTimeline& t, const IntroRun& run) {
        ASSERT_GT(run.reads.size(), 410u);

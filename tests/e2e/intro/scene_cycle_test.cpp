@@ -27,7 +27,8 @@ TEST(SceneCycleTest, EscTestsOfARunWithoutKeys) {
     EXPECT_GE(gap, shortest * 9 / 10) << what;
     EXPECT_LE(gap, longest * 11 / 10) << what;
   };
-  for (int k = 2; k <= 200; ++k) expect_one_frame(t.GreetingsTest(k) - t.GreetingsTest(k - 1), "greetings frame " + std::to_string(k));
+  for (int k = 2; k <= 200; ++k)
+    expect_one_frame(t.GreetingsTest(k) - t.GreetingsTest(k - 1), "greetings frame " + std::to_string(k));
   expect_one_frame(t.AfterFirstTitle() - t.FirstTitleTest(200), "frame 201 ends the title loop untested");
   expect_one_frame(t.AfterGreetings(0) - t.GreetingsTest(200), "frame 201 ends the greetings loop untested");
   for (int k = 2; k <= 200 && 402 + k < static_cast<int>(run.reads.size()); ++k) {

@@ -22,6 +22,5 @@ void PollPortsUntilKey() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunHost(argc, argv, {"port_poller", "POLLER", PollPortsUntilKey},
-                 {RunHeadless, RunWindow});
+  return RunHost(argc, argv, {"port_poller", "POLLER", PollPortsUntilKey}, {RunHeadless, RunWindow});
 }

@@ -2,15 +2,16 @@
 // ResetProgramVariables for in-process reruns, or named as scratch), and every name listed
 // is a variable: the lists are compared with the data symbols that nm finds in the plain
 // object code of the program sources (not the sanitizers' own __ symbols).
+#include "host/program_variables/program_variables.h"
+
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "host/program_variables/program_variables.h"
 #include "tests/support/built_programs.h"
 #include "tests/support/run_process.h"
 

@@ -28,6 +28,5 @@ void PollUntilKey() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunHost(argc, argv, {"retrace_poller", "POLLER", PollUntilKey},
-                 {RunHeadless, RunWindow});
+  return RunHost(argc, argv, {"retrace_poller", "POLLER", PollUntilKey}, {RunHeadless, RunWindow});
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ class ReleaseFiles : public ::testing::Test {
     const std::string source = SourceDir();
     const ProcessResult made = Shell(
         "set -e; for clone in " + Quoted(first) + " " + Quoted(second) + "; do mkdir -p \"$clone\"; " +
-            "git clone -q --no-hardlinks " + Quoted(source) + " \"$clone/vkr\"; done; " +
-            "for clone in " + Quoted(first) + " " + Quoted(second) + "; do " +
+            "git clone -q --no-hardlinks " + Quoted(source) + " \"$clone/vkr\"; done; " + "for clone in " +
+            Quoted(first) + " " + Quoted(second) + "; do " +
             "(\"$clone/vkr/scripts/release.sh\" \"$clone/out\" >\"$clone/log\" 2>&1; echo $? >\"$clone/status\") & " +
             "done; wait",
         1200);
@@ -128,8 +128,8 @@ std::string* ReleaseFiles::version_ = nullptr;
 std::string* ReleaseFiles::package_ = nullptr;
 
 TEST_F(ReleaseFiles, AreTheSameBytesFromTwoClonesInOtherFoldersAndMatchTheirSums) {
-  const std::set<std::string> names = {"SHA256SUMS", "fontdemo-standalone.html", "intro-standalone.html",
-                                       ZipName(), DebName()};
+  const std::set<std::string> names = {"SHA256SUMS", "fontdemo-standalone.html", "intro-standalone.html", ZipName(),
+                                       DebName()};
   EXPECT_EQ(FileNamesIn(*out_), names);
   EXPECT_EQ(FileNamesIn(*other_out_), names);
   for (const std::string& name : names) {
@@ -160,9 +160,9 @@ TEST_F(ReleaseFiles, DosZipHoldsUpperCaseShortNamesAndTextsForADosScreen) {
   const std::regex short_name("[A-Z0-9_]{1,8}(\\.[A-Z0-9_]{1,3})?");
   // Entries dated at the last commit (DOS time counts in 2 s, and zip rounds up), all with the
   // same attributes.
-  const std::string commit_time =
-      Trimmed(Shell("date -u -d @$(( ($(git -C " + Quoted(*root_ + "/a/vkr") +
-                    " log -1 --format=%ct) + 1) / 2 * 2 )) +%Y%m%d.%H%M%S").out);
+  const std::string commit_time = Trimmed(Shell("date -u -d @$(( ($(git -C " + Quoted(*root_ + "/a/vkr") +
+                                                " log -1 --format=%ct) + 1) / 2 * 2 )) +%Y%m%d.%H%M%S")
+                                              .out);
   const std::vector<std::string> entries = Lines(Shell("unzip -Z -T " + zip + " | grep '^-'").out, "\n");
   ASSERT_EQ(entries.size(), 4u);
   for (const std::string& entry : entries) {
@@ -225,8 +225,12 @@ TEST_F(ReleaseFiles, DebianPackagePassesLintianWithValidEntriesIconsAndManualPag
     EXPECT_EQ(shown.exit_status, 0);
     EXPECT_EQ(shown.err, "");
     const std::string roff = Shell("zcat " + Quoted(page)).out;
-    EXPECT_EQ(roff.rfind(".TH " + std::regex_replace(program == "vkr-intro" ? "VKR-INTRO" : "VKR-FONTDEMO",
-                                                      std::regex("-"), "\\-") + " 6 ", 0), 0u)
+    EXPECT_EQ(
+        roff.rfind(
+            ".TH " + std::regex_replace(program == "vkr-intro" ? "VKR-INTRO" : "VKR-FONTDEMO", std::regex("-"), "\\-") +
+                " 6 ",
+            0),
+        0u)
         << roff.substr(0, 80);
     const std::string help = Shell(Quoted(root + "/usr/bin/" + program) + " --help").out;
     const std::regex option_line(R"(\n\s+(--[a-z0-9-]+))");

@@ -5,6 +5,7 @@
 // command first. A --dir that is a link is refused, and so is a machine where unshare is.
 // Needs root and unshare (skipped elsewhere).
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,11 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "harness/child_process.h"
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -93,8 +92,9 @@ class DebianCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (getuid() != 0) GTEST_SKIP() << "needs root";
-    if (RunProcess({"/usr/bin/env", "unshare", "--mount", "--propagation", "private", "--pid", "--fork",
-                    "--kill-child", "true"}, 60)
+    if (RunProcess({"/usr/bin/env", "unshare", "--mount", "--propagation", "private", "--pid", "--fork", "--kill-child",
+                    "true"},
+                   60)
             .exit_status != 0) {
       GTEST_SKIP() << "unshare is not allowed here";
     }
@@ -123,7 +123,8 @@ class DebianCheckTest : public ::testing::Test {
     const std::string repo = (work_ / "repo").string();
     std::ofstream(work_ / "repo/README.md") << "checkout\n";
     for (const std::vector<std::string>& git :
-         {std::vector<std::string>{"init", "-q"}, {"add", "README.md"},
+         {std::vector<std::string>{"init", "-q"},
+          {"add", "README.md"},
           {"-c", "user.name=test", "-c", "user.email=test@localhost", "commit", "-qm", "files"}}) {
       std::vector<std::string> argv{"/usr/bin/env", "git", "-C", repo};
       argv.insert(argv.end(), git.begin(), git.end());
@@ -158,7 +159,8 @@ TEST_F(DebianCheckTest, NoMountOrProcessOutlivesTheCheck) {
     ChildProcess check;
     ASSERT_TRUE(check.Start({"/usr/bin/env", "FAKE_MARKS=" + marks.string(), Path(), "bash", kScript, "--dir",
                              dir.string(), "--source", (work_ / "repo").string(), "play"},
-                            Stream::File((work_ / ("log-" + name)).string()), Stream::File((work_ / ("err-" + name)).string())));
+                            Stream::File((work_ / ("log-" + name)).string()),
+                            Stream::File((work_ / ("err-" + name)).string())));
     const fs::path pid_file = marks / "pid";
     if (!WaitUntil([&] { return !ReadFileBytes(pid_file.string()).empty(); })) {
       ADD_FAILURE() << "the command never ran inside: " << ReadFileBytes((work_ / ("err-" + name)).string());
@@ -190,8 +192,8 @@ TEST_F(DebianCheckTest, NoMountOrProcessOutlivesTheCheck) {
 TEST_F(DebianCheckTest, RefusesADirThatIsALink) {
   fs::create_directories(work_ / "empty");
   fs::create_directory_symlink("empty", work_ / "link");
-  const ProcessResult run = RunProcess({"/usr/bin/env", Path(), "bash", kScript, "--dir", (work_ / "link").string() + "/",
-                                        "--source", (work_ / "repo").string(), "play"},
+  const ProcessResult run = RunProcess({"/usr/bin/env", Path(), "bash", kScript, "--dir",
+                                        (work_ / "link").string() + "/", "--source", (work_ / "repo").string(), "play"},
                                        60);
   const std::string message = run.out + run.err;
   EXPECT_EQ(run.exit_status, 2) << message;

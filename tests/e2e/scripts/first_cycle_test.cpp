@@ -3,16 +3,16 @@
 // credit, and its Esc comes within the second title pass, counted in the intro's own Esc
 // tests (port 60h reads, from 0): 200 in the title loop, one after it, 200 in the greetings
 // loop, two after it, then the second title pass's (403..602).
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "harness/credit_line.h"
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -42,8 +42,9 @@ std::vector<std::vector<std::string>> Rows(const std::string& text) {
 
 TEST_P(FirstCycleTest, EndsWithTheCreditAfterEscInTheSecondTitlePass) {
   const fs::path dir = MakeTempDir(std::string("first_cycle_") + GetParam().name);
-  std::vector<std::string> argv{"/usr/bin/env", "-C", dir.string(), "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                fs::absolute(INTRO_BINARY).string(), "--play"};
+  std::vector<std::string> argv{"/usr/bin/env", "-C", dir.string(),      "-u",
+                                "DISPLAY",      "-u", "WAYLAND_DISPLAY", fs::absolute(INTRO_BINARY).string(),
+                                "--play"};
   argv.insert(argv.end(), GetParam().options.begin(), GetParam().options.end());
   argv.insert(argv.end(), {"--gif-scale", "1", "--port-log", "ports.txt", "--trace", "trace.txt"});
   const ProcessResult run = RunProcess(argv);

@@ -3,6 +3,7 @@
 // status, with nothing of play.sh's before it; -h is what it is to the program; an option for
 // the window is the program's own refusal; an intro that ends early is not taken for a long
 // cycle; a read-only checkout is one line; a run with good options still runs.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -88,10 +87,9 @@ std::vector<std::string> Words(const std::string& text) {
 
 // Refused by the program: the same words and status as the program's own headless run.
 TEST_F(PlayShTest, BadOptionsAreTheProgramsOwnRefusal) {
-  for (const char* options :
-       {"--machine fast --machine 386dx40", "--memory 64 --memory 128", "--until soon", "-h", "--keys 1:tap:nokey",
-        "--record run.txt", "--frames fr --trace fr/trace.txt", "--rom-font missing.bin",
-        "--headless --present-log present.txt"}) {
+  for (const char* options : {"--machine fast --machine 386dx40", "--memory 64 --memory 128", "--until soon", "-h",
+                              "--keys 1:tap:nokey", "--record run.txt", "--frames fr --trace fr/trace.txt",
+                              "--rom-font missing.bin", "--headless --present-log present.txt"}) {
     SCOPED_TRACE(options);
     std::vector<std::string> headless{"--headless"};
     for (const std::string& word : Words(options)) headless.push_back(word);
@@ -169,8 +167,7 @@ TEST_F(PlayShTest, AReadOnlyCheckoutIsOneLine) {
     argv.insert(argv.end(), {"bash", (checkout_ / "play.sh").string()});
   } else if (RunProcess({"/usr/bin/unshare", "--mount", "--propagation", "private", "true"}).exit_status == 0) {
     argv.insert(argv.end(), {"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                             "mount --bind -o ro \"$1\" \"$1\" && exec bash \"$1/play.sh\"", "sh",
-                             checkout_.string()});
+                             "mount --bind -o ro \"$1\" \"$1\" && exec bash \"$1/play.sh\"", "sh", checkout_.string()});
   } else {
     GTEST_SKIP() << "root without unshare: the checkout cannot be made read-only";
   }

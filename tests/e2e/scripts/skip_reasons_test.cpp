@@ -2,11 +2,11 @@
 // JUnit file: a GoogleTest skip with a two-line reason holding XML escapes, a skip line of a
 // test that prints one, a skip with no reason, a passed test that mentions skipping and a
 // failed one; only the skips are listed, each with its reason.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/run_process.h"
 

@@ -14,17 +14,16 @@
 #include <string>
 #include <thread>
 
-#include "host/capture/png_file.h"
 #include "harness/child_process.h"
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
 #include "harness/x_server/virtual_x_server.h"
+#include "host/capture/png_file.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
 bool HaveTool(const std::string& name) {
-  return RunChild({"/bin/sh", "-c", "command -v " + name}, Stream::Captured(), Stream::Captured(), 20).exit_status ==
-         0;
+  return RunChild({"/bin/sh", "-c", "command -v " + name}, Stream::Captured(), Stream::Captured(), 20).exit_status == 0;
 }
 
 size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -133,20 +132,18 @@ TEST_P(StopAndServerEndTest, EndsInTimeWithTheFirstOnesStatusAndKeepsItsOutputs)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Distances, StopAndServerEndTest,
-    testing::Values(RaceCase{First::kStopSignal, 0, false}, RaceCase{First::kStopSignal, 5, false},
-                    RaceCase{First::kStopSignal, 15, false}, RaceCase{First::kStopSignal, 30, false},
-                    RaceCase{First::kServerEnd, 5, false}, RaceCase{First::kServerEnd, 15, false},
-                    RaceCase{First::kServerEnd, 30, false}, RaceCase{First::kStopSignal, 0, true},
-                    RaceCase{First::kStopSignal, 5, true}, RaceCase{First::kServerEnd, 5, true},
-                    RaceCase{First::kServerEnd, 30, true}),
-    [](const testing::TestParamInfo<RaceCase>& info) {
-      const RaceCase& c = info.param;
-      return std::string(c.first == First::kStopSignal ? "SignalFirst" : "ServerFirst") +
-             std::to_string(c.distance_ms) + "ms" + (c.paused ? "Paused" : "");
-    });
-
+INSTANTIATE_TEST_SUITE_P(Distances, StopAndServerEndTest,
+                         testing::Values(RaceCase{First::kStopSignal, 0, false}, RaceCase{First::kStopSignal, 5, false},
+                                         RaceCase{First::kStopSignal, 15, false},
+                                         RaceCase{First::kStopSignal, 30, false}, RaceCase{First::kServerEnd, 5, false},
+                                         RaceCase{First::kServerEnd, 15, false}, RaceCase{First::kServerEnd, 30, false},
+                                         RaceCase{First::kStopSignal, 0, true}, RaceCase{First::kStopSignal, 5, true},
+                                         RaceCase{First::kServerEnd, 5, true}, RaceCase{First::kServerEnd, 30, true}),
+                         [](const testing::TestParamInfo<RaceCase>& info) {
+                           const RaceCase& c = info.param;
+                           return std::string(c.first == First::kStopSignal ? "SignalFirst" : "ServerFirst") +
+                                  std::to_string(c.distance_ms) + "ms" + (c.paused ? "Paused" : "");
+                         });
 
 // How many pixels of the screen's `width` x `height` area at `left`,`top` differ from the
 // 320x200 picture enlarged to that area (each pixel the picture's pixel under its centre, as
@@ -205,7 +202,7 @@ std::string WholePictureIn(const VirtualXServer& x, const std::string& dir, cons
 
 struct FullscreenCase {
   const char* name;
-  bool by_option;  // --fullscreen, else Alt+Enter in the open window
+  bool by_option;     // --fullscreen, else Alt+Enter in the open window
   bool idle_manager;  // a window manager runs and ignores the request: the window keeps its size
 };
 
@@ -221,9 +218,9 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
   const std::string idle_manager = BuiltProgramPath("idle_window_manager");
   if (c.idle_manager && access(idle_manager.c_str(), X_OK) != 0) GTEST_SKIP() << "built without X11";
   const std::string dir = MakeTempDir(std::string("bare-fullscreen-") + c.name);
-  const ChildResult reference = RunChild({FONTDEMO_BINARY, "--headless", "--keys", "1:tap:space", "--screenshot",
-                                          "0.5:" + dir + "/reference.png"},
-                                         Stream::Captured(), Stream::Captured());
+  const ChildResult reference = RunChild(
+      {FONTDEMO_BINARY, "--headless", "--keys", "1:tap:space", "--screenshot", "0.5:" + dir + "/reference.png"},
+      Stream::Captured(), Stream::Captured());
   ASSERT_EQ(reference.exit_status, 0) << reference.err;
   IndexedImage picture;
   std::string error;
@@ -239,8 +236,14 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
   }
   ChildProcess run;
   // In sharp, each screen pixel is the frame's pixel under it, which the check can compute.
-  std::vector<std::string> argv = {"ASAN_OPTIONS=detect_leaks=0", FONTDEMO_BINARY, "--look", "sharp", "--present-log",
-                                   dir + "/p.txt", "--trace", dir + "/t.txt"};
+  std::vector<std::string> argv = {"ASAN_OPTIONS=detect_leaks=0",
+                                   FONTDEMO_BINARY,
+                                   "--look",
+                                   "sharp",
+                                   "--present-log",
+                                   dir + "/p.txt",
+                                   "--trace",
+                                   dir + "/t.txt"};
   if (c.by_option) argv.push_back("--fullscreen");
   ASSERT_TRUE(run.Start(x.On(argv), Stream::Captured(), Stream::Captured()));
   const std::string window = FindWindow(x, run.pid());
@@ -269,10 +272,12 @@ TEST_P(BareFullscreenTest, CoversTheScreenWithTheWholePicture) {
   EXPECT_EQ(ended.exit_status, 143) << ended.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BareX, BareFullscreenTest,
-    testing::Values(FullscreenCase{"FullscreenOption", true, false}, FullscreenCase{"AltEnter", false, false},
-                    FullscreenCase{"IgnoredByTheWindowManager", true, true}),
-    [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BareX, BareFullscreenTest,
+                         testing::Values(FullscreenCase{"FullscreenOption", true, false},
+                                         FullscreenCase{"AltEnter", false, false},
+                                         FullscreenCase{"IgnoredByTheWindowManager", true, true}),
+                         [](const testing::TestParamInfo<FullscreenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -20,8 +20,7 @@ int main() {
   Window check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
   const Atom property = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   for (const Window on : {root, check}) {
-    XChangeProperty(display, on, property, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check),
-                    1);
+    XChangeProperty(display, on, property, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
   }
   XSync(display, False);
   std::printf("ready\n");

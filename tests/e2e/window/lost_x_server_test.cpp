@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/window/window_under_x.h"
-#include "tests/support/recorded_files.h"
 #include "harness/test_files.h"
 #include "harness/x_server/virtual_x_server.h"
+#include "tests/e2e/window/window_under_x.h"
+#include "tests/support/recorded_files.h"
 
 namespace {
 
@@ -69,11 +69,12 @@ TEST_P(LostXServerTest, EndsTheRunWith125AndKeepsTheTraceAndTheRecording) {
       << "what the run left; " << frames << " frames of " << refreshes << " refreshes kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, LostXServerTest,
-    testing::Values(LostServerCase{"FontDemoGifServerTerminated", "fontdemo", "gif", SIGTERM},
-                    LostServerCase{"IntroGifServerKilled", "intro", "gif", SIGKILL},
-                    LostServerCase{"FontDemoMp4ServerKilled", "fontdemo", "mp4", SIGKILL}),
-    [](const testing::TestParamInfo<LostServerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, LostXServerTest,
+                         testing::Values(LostServerCase{"FontDemoGifServerTerminated", "fontdemo", "gif", SIGTERM},
+                                         LostServerCase{"IntroGifServerKilled", "intro", "gif", SIGKILL},
+                                         LostServerCase{"FontDemoMp4ServerKilled", "fontdemo", "mp4", SIGKILL}),
+                         [](const testing::TestParamInfo<LostServerCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

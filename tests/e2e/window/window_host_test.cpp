@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "harness/test_files.h"
+#include "harness/x_server/virtual_x_server.h"
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/program_path.h"
 #include "tests/e2e/window/window_under_x.h"
 #include "tests/support/recorded_files.h"
-#include "harness/test_files.h"
-#include "harness/x_server/virtual_x_server.h"
 
 namespace {
 
@@ -267,8 +267,8 @@ TEST_F(WindowHostTest, OpensANamedWindowShowing4To3AndClosingItEndsTheRunWith125
 // A key that reaches the program ends it with its exit code 0.
 struct KeyCase {
   const char* name;
-  const char* keys;        // --keys, or none: the key is typed on the X server's keyboard
-  bool drag_from_gone;     // first a drag from a window that is gone: an X error about it
+  const char* keys;     // --keys, or none: the key is typed on the X server's keyboard
+  bool drag_from_gone;  // first a drag from a window that is gone: an X error about it
 };
 
 class KeyEndsTheProgramTest : public WindowHostTest, public testing::WithParamInterface<KeyCase> {};
@@ -289,11 +289,11 @@ TEST_P(KeyEndsTheProgramTest, WithItsExitCode0) {
   EXPECT_EQ(ExitStatus(), 0) << "stderr: " << run_.Err();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyEndsTheProgramTest,
-    testing::Values(KeyCase{"FromTheKeyScript", "2:tap:space", false}, KeyCase{"TypedIntoTheWindow", nullptr, false},
-                    KeyCase{"TypedAfterADragFromAWindowThatIsGone", nullptr, true}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyEndsTheProgramTest,
+                         testing::Values(KeyCase{"FromTheKeyScript", "2:tap:space", false},
+                                         KeyCase{"TypedIntoTheWindow", nullptr, false},
+                                         KeyCase{"TypedAfterADragFromAWindowThatIsGone", nullptr, true}),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowHostTest, HostKeysNeverReachTheProgramAndTheirScreenshotsShowItsPicture) {
   const std::string capture = dir_ + "/capture";
@@ -325,8 +325,8 @@ TEST_F(WindowHostTest, HostKeysNeverReachTheProgramAndTheirScreenshotsShowItsPic
   // The second screenshot in the look Ctrl+F7 switched to.
   const std::string crt_4x3 = capture + "/fontdemo-0002-4x3.png";
   ASSERT_TRUE(Press("ctrl+F5"));
-  EXPECT_TRUE(WaitForLine(stdout_path, "fontdemo: screenshot \"" + capture + "/fontdemo-0002.png\" (and \"" +
-                                           crt_4x3 + "\")"))
+  EXPECT_TRUE(
+      WaitForLine(stdout_path, "fontdemo: screenshot \"" + capture + "/fontdemo-0002.png\" (and \"" + crt_4x3 + "\")"))
       << "no second screenshot line on stdout: " << run_.Out() << run_.Err();
   ASSERT_TRUE(Press("alt+Return"));
   ASSERT_TRUE(Press("alt+Return"));
@@ -371,8 +371,8 @@ TEST_F(WindowHostTest, HostKeysNeverReachTheProgramAndTheirScreenshotsShowItsPic
   RgbImage blocks;
   ASSERT_TRUE(ReadRgbPng(shot_4x3, blocks, error)) << error;
   EXPECT_EQ(PixelsOffTheEnlargement(picture, blocks), 0)
-      << "with --look sharp the -4x3 screenshot is the picture at 1600x1200 in blocks (-1: "
-      << blocks.width << "x" << blocks.height << ")";
+      << "with --look sharp the -4x3 screenshot is the picture at 1600x1200 in blocks (-1: " << blocks.width << "x"
+      << blocks.height << ")";
 
   const std::string reference_crt = dir_ + "/reference-crt.png";
   const ProcessResult headless_crt = RunProcess({FONTDEMO_BINARY, "--headless", "--keys", "1:tap:space", "--look",
@@ -416,8 +416,8 @@ TEST_F(WindowHostTest, AltPauseStopsEmulatedTime) {
   // in the trace then).
   const long left_ms = 3000 - static_cast<long>(paused_ns / 1000000) - 50;
   EXPECT_EQ(status, 0) << "after Alt+Pause again";
-  EXPECT_GE(ran_ms, left_ms) << "after Alt+Pause again it ended " << ran_ms << " ms later; its key was "
-                             << left_ms << " ms of emulated time away";
+  EXPECT_GE(ran_ms, left_ms) << "after Alt+Pause again it ended " << ran_ms << " ms later; its key was " << left_ms
+                             << " ms of emulated time away";
 }
 
 TEST_F(WindowHostTest, ClosingThePausedWindowEndsTheRunWith125) {
@@ -485,8 +485,8 @@ TEST_F(WindowHostTest, RecordGivesTheFramesAndDelaysOfAHeadlessRecording) {
   ASSERT_EQ(ExitStatus(), 0) << "--record in the window; stderr: " << run_.Err();
   const std::vector<std::string> err = SplitLines(run_.Err());
   EXPECT_NE(std::find(err.begin(), err.end(), "fontdemo: recorded \"" + window_gif + "\""), err.end()) << run_.Err();
-  const ProcessResult headless = RunProcess({FONTDEMO_BINARY, "--headless", "--record", headless_gif, "--keys",
-                                             "1:tap:space"});
+  const ProcessResult headless =
+      RunProcess({FONTDEMO_BINARY, "--headless", "--record", headless_gif, "--keys", "1:tap:space"});
   ASSERT_EQ(headless.exit_status, 0) << headless.err;
   const GifPictures shown = ReadGifPictures(window_gif), expected = ReadGifPictures(headless_gif);
   ASSERT_TRUE(shown.read && expected.read);

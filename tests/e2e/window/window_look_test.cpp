@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "harness/child_process.h"
+#include "harness/test_files.h"
+#include "harness/x_server/virtual_x_server.h"
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/program_path.h"
 #include "host/shared/key_script.h"
-#include "harness/child_process.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
-#include "harness/x_server/virtual_x_server.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ double ShareLit(const RgbImage& image) {
 
 struct RendererCase {
   const char* name;
-  const char* driver;  // SDL_RENDER_DRIVER, or none: the window's own choice (software under Xvfb)
+  const char* driver;      // SDL_RENDER_DRIVER, or none: the window's own choice (software under Xvfb)
   const char* first_look;  // --look; Ctrl+F7 then switches to the other
   const char* second_look;
 };
@@ -148,7 +148,8 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
   ASSERT_TRUE(WaitUntil([&] {
     return CaptureWindow(window, dir + "/window-second.png", second_window, error) &&
            ShareApart(second_window, first_window, 2) > 0.1;
-  })) << "the window did not change to " << c.second_look;
+  })) << "the window did not change to "
+      << c.second_look;
   // The trace takes a refresh in after its pause: resumed, the refresh on show comes in.
   ASSERT_TRUE(Xdotool({"key", "alt+Pause"}));
   std::string shown_trace_line;
@@ -157,7 +158,8 @@ TEST_P(WindowLookTest, ShowsTheViewScreenshotOfTheSameMomentInEitherLook) {
       if (line.substr(0, line.find('\t')) == shown_number) shown_trace_line = line;
     }
     return !shown_trace_line.empty();
-  })) << "refresh " << shown_number << " is not in the trace";
+  })) << "refresh "
+      << shown_number << " is not in the trace";
   window_run.Signal(SIGTERM);
   window_run.Wait(60);
   std::istringstream fields(shown_trace_line);

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/png_file.h"
-#include "host/files_and_signals/program_path.h"
 #include "harness/child_process.h"
-#include "tests/support/run_logs.h"
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
 #include "harness/x_server/virtual_x_server.h"
+#include "host/capture/png_file.h"
+#include "host/files_and_signals/program_path.h"
+#include "tests/support/run_logs.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -158,8 +158,8 @@ TEST_F(WindowMomentTest, OpensPausedOnTheHeadlessPictureAtItsMomentAndStepsBothW
   const std::string present_log = dir + "/present.txt";
   const std::string trace = dir + "/trace.txt";
   ChildProcess intro;
-  ASSERT_TRUE(intro.Start({INTRO_BINARY, "--start-at", "5", "--present-log", present_log, "--trace", trace,
-                           "--until", "120", "--capture-dir", dir + "/capture"},
+  ASSERT_TRUE(intro.Start({INTRO_BINARY, "--start-at", "5", "--present-log", present_log, "--trace", trace, "--until",
+                           "120", "--capture-dir", dir + "/capture"},
                           Stream::Captured(), Stream::Captured()));
   const std::string window = FindWindow("intro");
   ASSERT_FALSE(window.empty()) << "no window";

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "harness/test_files.h"
+#include "harness/x_server/virtual_x_server.h"
 #include "host/capture/png_file.h"
 #include "tests/e2e/window/window_under_x.h"
 #include "tests/support/recorded_files.h"
-#include "harness/test_files.h"
-#include "harness/x_server/virtual_x_server.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ TEST_P(SameOutputsAsHeadlessTest, TraceAndPortLogFramesAndScreenshotInTheWindowE
     } else {
       argv.insert(argv.end(), {"--present-log", "presents.txt"});
     }
-    argv.insert(argv.end(), {"--keys", c.keys, "--trace", "trace.txt", "--port-log", "ports.txt", "--frames",
-                             "frames", "--screenshot", "0.5:shot.png"});
+    argv.insert(argv.end(), {"--keys", c.keys, "--trace", "trace.txt", "--port-log", "ports.txt", "--frames", "frames",
+                             "--screenshot", "0.5:shot.png"});
     ProgramRun run;
     ASSERT_TRUE(run.Start(dir, argv));
     const ChildResult ended = run.Wait(kEndSeconds);
@@ -139,7 +139,8 @@ TEST_P(SameOutputsAsHeadlessTest, TraceAndPortLogFramesAndScreenshotInTheWindowE
   const std::string& headless = dirs[1];
   for (const char* file : {"trace.txt", "ports.txt"}) {
     const std::string written = ReadFileBytes(window + "/" + file);
-    EXPECT_TRUE(written == ReadFileBytes(headless + "/" + file) && (!written.empty() || file != std::string("trace.txt")))
+    EXPECT_TRUE(written == ReadFileBytes(headless + "/" + file) &&
+                (!written.empty() || file != std::string("trace.txt")))
         << c.name << ": the window's " << file << " differs from the headless one";
   }
   const std::set<std::string> frames = FileNamesIn(window + "/frames");
@@ -193,15 +194,11 @@ TEST_P(StoppedRecordingTest, IsFinishedWithOneLineAndTheStatusAndNothingElseLeft
   ASSERT_FALSE(window.empty()) << "no window; " << run.Err();
   ASSERT_TRUE(WaitForRefreshes(dir, "trace.txt", 20)) << "no refreshes; " << run.Err();
   switch (c.how) {
-    case Stop::kClose:
-      ASSERT_EQ(RunProcess({request_window_close_, window}, 20).exit_status, 0);
-      break;
+    case Stop::kClose: ASSERT_EQ(RunProcess({request_window_close_, window}, 20).exit_status, 0); break;
     case Stop::kDestroy:  // destroys it: no close request reaches SDL
       ASSERT_EQ(Xdotool({"windowclose", window}).exit_status, 0);
       break;
-    case Stop::kSignal:
-      run.Signal(c.signal_number);
-      break;
+    case Stop::kSignal: run.Signal(c.signal_number); break;
   }
   const ChildResult ended = run.Wait(kEndSeconds);
   ASSERT_FALSE(ended.timed_out) << "still running; " << run.Err();
@@ -232,22 +229,17 @@ TEST_P(StoppedRecordingTest, IsFinishedWithOneLineAndTheStatusAndNothingElseLeft
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, StoppedRecordingTest,
-    testing::Values(StopCase{"CloseGif", Stop::kClose, 0, 125, "window closed; the program was stopped", "gif"},
-                    StopCase{"CloseMp4", Stop::kClose, 0, 125, "window closed; the program was stopped", "mp4"},
-                    StopCase{"DestroyGif", Stop::kDestroy, 0, 125, "window closed; the program was stopped", "gif"},
-                    StopCase{"DestroyMp4", Stop::kDestroy, 0, 125, "window closed; the program was stopped", "mp4"},
-                    StopCase{"SigintGif", Stop::kSignal, SIGINT, 130, "interrupted (SIGINT); the program was stopped",
-                             "gif"},
-                    StopCase{"SigintMp4", Stop::kSignal, SIGINT, 130, "interrupted (SIGINT); the program was stopped",
-                             "mp4"},
-                    StopCase{"SigtermGif", Stop::kSignal, SIGTERM, 143,
-                             "terminated (SIGTERM); the program was stopped", "gif"},
-                    StopCase{"SigtermMp4", Stop::kSignal, SIGTERM, 143,
-                             "terminated (SIGTERM); the program was stopped", "mp4"},
-                    StopCase{"SighupGif", Stop::kSignal, SIGHUP, 129, "hung up (SIGHUP); the program was stopped",
-                             "gif"},
-                    StopCase{"SighupMp4", Stop::kSignal, SIGHUP, 129, "hung up (SIGHUP); the program was stopped",
-                             "mp4"}),
+    testing::Values(
+        StopCase{"CloseGif", Stop::kClose, 0, 125, "window closed; the program was stopped", "gif"},
+        StopCase{"CloseMp4", Stop::kClose, 0, 125, "window closed; the program was stopped", "mp4"},
+        StopCase{"DestroyGif", Stop::kDestroy, 0, 125, "window closed; the program was stopped", "gif"},
+        StopCase{"DestroyMp4", Stop::kDestroy, 0, 125, "window closed; the program was stopped", "mp4"},
+        StopCase{"SigintGif", Stop::kSignal, SIGINT, 130, "interrupted (SIGINT); the program was stopped", "gif"},
+        StopCase{"SigintMp4", Stop::kSignal, SIGINT, 130, "interrupted (SIGINT); the program was stopped", "mp4"},
+        StopCase{"SigtermGif", Stop::kSignal, SIGTERM, 143, "terminated (SIGTERM); the program was stopped", "gif"},
+        StopCase{"SigtermMp4", Stop::kSignal, SIGTERM, 143, "terminated (SIGTERM); the program was stopped", "mp4"},
+        StopCase{"SighupGif", Stop::kSignal, SIGHUP, 129, "hung up (SIGHUP); the program was stopped", "gif"},
+        StopCase{"SighupMp4", Stop::kSignal, SIGHUP, 129, "hung up (SIGHUP); the program was stopped", "mp4"}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowOutputsTest, CtrlF6OnAndOffWhilePausedRecordsNothingAndTheRunGoesOn) {
@@ -269,8 +261,8 @@ TEST_F(WindowOutputsTest, CtrlF6OnAndOffWhilePausedRecordsNothingAndTheRunGoesOn
   EXPECT_TRUE(WaitUntil([&] { return !run.Err().empty(); })) << "no line on stderr";
   const std::string err = run.Err();
   const std::string expected = "fontdemo: no GIF recording: no refresh came while it was on ";
-  EXPECT_TRUE(SplitLines(err).size() == 1 && err.rfind(expected, 0) == 0) << "Ctrl+F6 while paused: stderr '" << err
-                                                                          << "'";
+  EXPECT_TRUE(SplitLines(err).size() == 1 && err.rfind(expected, 0) == 0)
+      << "Ctrl+F6 while paused: stderr '" << err << "'";
   EXPECT_TRUE(FileNamesIn(dir + "/capture").empty()) << "Ctrl+F6 while paused left a file";
   EXPECT_TRUE(run.Running()) << "Ctrl+F6 while paused ended the run";
   ASSERT_TRUE(Press("alt+Pause"));

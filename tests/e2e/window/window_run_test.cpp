@@ -14,9 +14,9 @@ namespace {
 
 struct RecordCase {
   const char* name;
-  std::string file;            // under the test's folder
-  bool with_path;              // PATH as the tests have it, else one without ffmpeg
-  const char* named;           // what the line names
+  std::string file;   // under the test's folder
+  bool with_path;     // PATH as the tests have it, else one without ffmpeg
+  const char* named;  // what the line names
   int status;
 };
 
@@ -39,16 +39,15 @@ TEST_P(WindowRecordOptionTest, FailsBeforeTheWindowWithOneLineAndItsStatus) {
   EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no partial file";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recordings, WindowRecordOptionTest,
-    testing::Values(RecordCase{"missing-folder", "missing/run.gif", true, "missing/run.gif", 4},
-                    RecordCase{"no-ffmpeg", "run.mp4", false, "ffmpeg", 4},
-                    RecordCase{"unknown-kind", "run.avi", true, "run.avi", 2}),
-    [](const testing::TestParamInfo<RecordCase>& info) {
-      std::string name = info.param.name;
-      for (char& c : name) c = c == '-' ? '_' : c;
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Recordings, WindowRecordOptionTest,
+                         testing::Values(RecordCase{"missing-folder", "missing/run.gif", true, "missing/run.gif", 4},
+                                         RecordCase{"no-ffmpeg", "run.mp4", false, "ffmpeg", 4},
+                                         RecordCase{"unknown-kind", "run.avi", true, "run.avi", 2}),
+                         [](const testing::TestParamInfo<RecordCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
 
 }  // namespace
 
@@ -83,16 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
     PresentLogs, WindowPresentLogTest,
     testing::Values(
         PresentLogCase{"missing_folder",
-                       [](const std::string& d) { return std::vector<std::string>{"--present-log", d + "/no/p.txt"}; },
-                       4, [](const std::string& d) { return std::vector<std::string>{d + "/no/p.txt"}; }},
-        PresentLogCase{"same_as_the_trace",
                        [](const std::string& d) {
-                         return std::vector<std::string>{"--trace", d + "/t.txt", "--present-log", d + "/t.txt"};
+                         return std::vector<std::string>{"--present-log", d + "/no/p.txt"};
                        },
-                       2,
-                       [](const std::string& d) {
-                         return std::vector<std::string>{"--trace \"" + d + "/t.txt\"", "--present-log \"" + d + "/t.txt\""};
-                       }}),
+                       4, [](const std::string& d) { return std::vector<std::string>{d + "/no/p.txt"}; }},
+        PresentLogCase{
+            "same_as_the_trace",
+            [](const std::string& d) {
+              return std::vector<std::string>{"--trace", d + "/t.txt", "--present-log", d + "/t.txt"};
+            },
+            2,
+            [](const std::string& d) {
+              return std::vector<std::string>{"--trace \"" + d + "/t.txt\"", "--present-log \"" + d + "/t.txt\""};
+            }}),
     [](const testing::TestParamInfo<PresentLogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "harness/test_files.h"
 #include "host/files_and_signals/program_path.h"
 #include "tests/support/built_programs.h"
-#include "harness/test_files.h"
 
 std::string MissingTool(const std::vector<std::string>& tools) {
   for (const std::string& tool : tools) {
@@ -45,8 +45,7 @@ bool ProgramRun::Start(const std::string& dir, const std::vector<std::string>& a
 bool ProgramRun::Running() const {
   if (process_.pid() <= 0) return false;
   siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(process_.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == 0;
+  return waitid(P_PID, static_cast<id_t>(process_.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 std::string ProgramRun::Out() const { return ReadFileBytes(dir_ + "/stdout"); }

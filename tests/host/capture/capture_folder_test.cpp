@@ -10,8 +10,8 @@
 #include <set>
 #include <thread>
 
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -27,9 +27,7 @@ struct Existing {
   std::string first_new;  // the name the next capture gets
 };
 
-void PrintTo(const Existing& e, std::ostream* out) {
-  *out << e.files.size() << " files before, next " << e.first_new;
-}
+void PrintTo(const Existing& e, std::ostream* out) { *out << e.files.size() << " files before, next " << e.first_new; }
 
 class CaptureNumberingTest : public testing::TestWithParam<Existing> {};
 
@@ -88,8 +86,8 @@ TEST(ReserveCaptureNames, SkipsNamesThatExistWithoutTouchingThem) {
   EXPECT_EQ(names.number, 3);
   EXPECT_EQ(ReadFileBytes(dir + "/intro-0001.png"), "first");
   EXPECT_EQ(ReadFileBytes(dir + "/intro-0002-4x3.png"), "second");
-  EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"intro-0001.png", "intro-0002-4x3.png", "intro-0003.png",
-                                                  "intro-0003-4x3.png"}));
+  EXPECT_EQ(FileNamesIn(dir),
+            (std::set<std::string>{"intro-0001.png", "intro-0002-4x3.png", "intro-0003.png", "intro-0003-4x3.png"}));
 }
 
 TEST(CaptureFolder, RunsReservingAtOnceNeverShareANumber) {

@@ -14,8 +14,8 @@
 #include <ostream>
 #include <set>
 
-#include "tests/support/run_process.h"
 #include "harness/test_files.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ struct Refusal {
   void (*prepare)(const std::string& dir);  // what is there before
   int reason;                               // the errno value named, 0 for the text below
   const char* text;
-  bool needs_permissions;                   // root passes permission checks
+  bool needs_permissions;  // root passes permission checks
 };
 
 void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
@@ -203,7 +203,9 @@ TEST_P(StickyLinkTest, IsFollowedOnlyWhereTheKernelsRuleWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, StickyLinkTest, testing::ValuesIn(kStickyLinks),
-                         [](const testing::TestParamInfo<StickyLinkCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StickyLinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The rename onto the target fails (a folder took its place meanwhile): the line says why,
 // and the temporary goes.

@@ -19,7 +19,9 @@ ManualText Sample() {
   text.date = "2027-01-03";
   text.description = "Plays intro on an emulated PC.";
   text.options = {{"--headless", "", "Run without a window"},
-                  {"--video-size", "WxH", "Its size, 160x100 to 3840\xC3\x97" "2880"},
+                  {"--video-size", "WxH",
+                   "Its size, 160x100 to 3840\xC3\x97"
+                   "2880"},
                   {"--odd", "DIR", ".starts like a request, 'and a quote\\n"},
                   {"--bad-byte", "", "a stray \xFF byte"}};
   text.footer =
@@ -36,13 +38,16 @@ TEST(ManualPage, EscapesTextAndPlacesTheFootersParts) {
     const char* what;
     const char* roff;
   } expected[] = {
-      {"title, section 6, date and version", ".TH VKR\\-INTRO 6 \"2027-01-03\" \"vkr\\-intro 1.0.0~git3.abcdef12\" \"Games\"\n"},
+      {"title, section 6, date and version",
+       ".TH VKR\\-INTRO 6 \"2027-01-03\" \"vkr\\-intro 1.0.0~git3.abcdef12\" \"Games\"\n"},
       {"the name line", ".SH NAME\nvkr\\-intro \\- plays intro on an emulated PC\n"},
       {"a flag", ".TP\n\\fB\\-\\-headless\\fR\nRun without a window\n"},
-      {"a value and a character beyond ASCII", "\\fB\\-\\-video\\-size\\fR \\fIWxH\\fR\nIts size, 160x100 to 3840\\[u00D7]2880\n"},
+      {"a value and a character beyond ASCII",
+       "\\fB\\-\\-video\\-size\\fR \\fIWxH\\fR\nIts size, 160x100 to 3840\\[u00D7]2880\n"},
       {"a line that would be a request, a backslash", "\\fIDIR\\fR\n\\&.starts like a request, 'and a quote\\en\n"},
       {"a byte that is no UTF-8", "a stray \\[uFFFD] byte\n"},
-      {"a list under its heading", ".SS Machines (\\-\\-machine; the default is fast)\n.TP\n.B slow\n8000 cycles\n.TP\n.B fast\n"},
+      {"a list under its heading",
+       ".SS Machines (\\-\\-machine; the default is fast)\n.TP\n.B slow\n8000 cycles\n.TP\n.B fast\n"},
       {"a second heading in the same paragraph", ".SS Video buses (\\-\\-video\\-bus)\n.TP\n.B isa\n222 ns a byte\n"},
       {"a plain paragraph", ".PP\nNumbers are decimal.\n"},
       {"the exit statuses", ".SH EXIT STATUS\nThe program's own code, 2 bad usage.\n"},
@@ -56,11 +61,15 @@ TEST(ManualPage, EscapesTextAndPlacesTheFootersParts) {
   // man renders it without a warning.
   const std::string path = MakeTempDir("manual-page") + "/vkr-intro.6";
   std::ofstream(path) << page;
-  const ProcessResult shown = RunProcess({"/usr/bin/env", "MANWIDTH=80", "LC_ALL=C.UTF-8", "man", "--warnings", "-l", path});
+  const ProcessResult shown =
+      RunProcess({"/usr/bin/env", "MANWIDTH=80", "LC_ALL=C.UTF-8", "man", "--warnings", "-l", path});
   if (shown.exit_status == 127) GTEST_SKIP() << "man is not installed (bash scripts/setup.sh test)";
   EXPECT_EQ(shown.exit_status, 0);
   EXPECT_EQ(shown.err, "");
-  EXPECT_NE(shown.out.find("Its size, 160x100 to 3840\xC3\x97" "2880"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Its size, 160x100 to 3840\xC3\x97"
+                           "2880"),
+            std::string::npos)
+      << shown.out;
 }
 
 TEST(ManualPage, DateComesFromSourceDateEpoch) {

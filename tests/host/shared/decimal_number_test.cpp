@@ -1,11 +1,11 @@
 // The one reader of whole numbers (command line and page): decimal digits only, the range
 // checked without overflow up to the largest 32-bit number, and the value left alone when
 // the text is refused.
+#include "host/shared/decimal_number.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "host/shared/decimal_number.h"
 
 namespace {
 

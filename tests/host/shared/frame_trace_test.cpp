@@ -1,4 +1,6 @@
 // The trace line's CRC-32, written without zlib for the web build, against zlib's crc32.
+#include "host/shared/frame_trace.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "host/shared/frame_trace.h"
 
 namespace {
 

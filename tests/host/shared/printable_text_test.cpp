@@ -1,7 +1,7 @@
 // Names and values in messages: one line, read as written, whatever bytes they hold.
-#include <gtest/gtest.h>
-
 #include "host/shared/printable_text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/shared/key_script.h"
-#include "host/web/moment_rules.h"
 #include "host/shared/printable_text.h"
+#include "host/web/moment_rules.h"
 #include "host/web/page_events.h"
 #include "host/web/page_options.h"
 #include "host/web/web_keyboard.h"
@@ -43,11 +43,21 @@ TEST(DomKeys, GiveTheSameEmulatedKeysAsTheWindow) {
 }
 
 TEST(DomKeys, FollowThePositionNotTheCharacter) {
-  const std::map<std::string, Key> cases = {
-      {"KeyA", Key::kA},          {"KeyZ", Key::kZ},           {"Digit0", Key::k0},       {"Quote", Key::kApostrophe},
-      {"Backquote", Key::kGrave}, {"Equal", Key::kEquals},     {"Enter", Key::kEnter},    {"NumpadEnter", Key::kKeypadEnter},
-      {"ArrowUp", Key::kUp},      {"NumpadDecimal", Key::kKeypadPeriod},                  {"MetaLeft", Key::kLeftGui},
-      {"OSRight", Key::kRightGui}, {"ContextMenu", Key::kMenu}, {"Pause", Key::kPause},   {"ControlRight", Key::kRightCtrl}};
+  const std::map<std::string, Key> cases = {{"KeyA", Key::kA},
+                                            {"KeyZ", Key::kZ},
+                                            {"Digit0", Key::k0},
+                                            {"Quote", Key::kApostrophe},
+                                            {"Backquote", Key::kGrave},
+                                            {"Equal", Key::kEquals},
+                                            {"Enter", Key::kEnter},
+                                            {"NumpadEnter", Key::kKeypadEnter},
+                                            {"ArrowUp", Key::kUp},
+                                            {"NumpadDecimal", Key::kKeypadPeriod},
+                                            {"MetaLeft", Key::kLeftGui},
+                                            {"OSRight", Key::kRightGui},
+                                            {"ContextMenu", Key::kMenu},
+                                            {"Pause", Key::kPause},
+                                            {"ControlRight", Key::kRightCtrl}};
   for (const auto& [code, key] : cases) {
     SCOPED_TRACE(code);
     const int index = DomKeyIndex(code.c_str());
@@ -128,8 +138,8 @@ TEST_F(WebKeyboardTest, CtrlWithPauseOrScrollLockIsTheBreakKey) {
   Key(PageEventKind::kKeyUp, "ScrollLock", 50);
   Key(PageEventKind::kKeyUp, "ControlLeft", 60);
   Key(PageEventKind::kKeyDown, "Pause", 70);
-  EXPECT_EQ(Scheduled(), (Lines{"10 lctrl press", "20 ctrl-break press", "30 ctrl-break release",
-                                "40 ctrl-break press", "50 ctrl-break release", "60 lctrl release", "70 pause press"}));
+  EXPECT_EQ(Scheduled(), (Lines{"10 lctrl press", "20 ctrl-break press", "30 ctrl-break release", "40 ctrl-break press",
+                                "50 ctrl-break release", "60 lctrl release", "70 pause press"}));
 }
 
 TEST_F(WebKeyboardTest, APressAndReleaseAtOneRefreshAreHeldAsLongAsATap) {
@@ -139,8 +149,8 @@ TEST_F(WebKeyboardTest, APressAndReleaseAtOneRefreshAreHeldAsLongAsATap) {
   Key(PageEventKind::kKeyUp, "KeyQ", 214);  // the next refresh: seen by a poll, left alone
   Pointer(PageEventKind::kPointerDown, kPointerEscKey, 300);
   Pointer(PageEventKind::kPointerUp, kPointerEscKey, 300);
-  EXPECT_EQ(Scheduled(), (Lines{"10 space press", "110 space release", "200 q press", "214 q release",
-                                "300 esc press", "400 esc release"}));
+  EXPECT_EQ(Scheduled(), (Lines{"10 space press", "110 space release", "200 q press", "214 q release", "300 esc press",
+                                "400 esc release"}));
 }
 
 TEST_F(WebKeyboardTest, ThePictureAndTheEscKeyHoldEscEachOnItsOwn) {
@@ -175,8 +185,9 @@ TEST_F(WebKeyboardTest, IgnoresEventsOutsideItsTables) {
 // the script a rebuild and a shared link schedule.
 TEST_F(WebKeyboardTest, LiveKeysWrittenAsAKeyScriptScheduleTheSameEvents) {
   std::vector<KeyEvent> live;
-  keyboard_.OnScheduled([](const KeyEvent& event, void* events) { static_cast<std::vector<KeyEvent>*>(events)->push_back(event); },
-                        &live);
+  keyboard_.OnScheduled(
+      [](const KeyEvent& event, void* events) { static_cast<std::vector<KeyEvent>*>(events)->push_back(event); },
+      &live);
   g_core.clock.now_ns = 1000000007;
   keyboard_.OnEvent({PageEventKind::kKeyDown, 0, DomKeyIndex("Space")}, 1000000007);
   keyboard_.OnEvent({PageEventKind::kKeyUp, 0, DomKeyIndex("Space")}, 1000000007);  // held as a tap
@@ -188,8 +199,9 @@ TEST_F(WebKeyboardTest, LiveKeysWrittenAsAKeyScriptScheduleTheSameEvents) {
 
   std::string script;
   for (const KeyEvent& event : live) script += (script.empty() ? "" : ",") + KeyScriptItem(event);
-  EXPECT_EQ(script, "1.000000007:down:space,1.100000007:up:space,1.02:down:lctrl,1.02:down:ctrl-break,1.03:down:esc,"
-                    "12:up:lctrl,12:up:ctrl-break,12:up:esc");
+  EXPECT_EQ(script,
+            "1.000000007:down:space,1.100000007:up:space,1.02:down:lctrl,1.02:down:ctrl-break,1.03:down:esc,"
+            "12:up:lctrl,12:up:ctrl-break,12:up:esc");
   std::vector<KeyEvent> read;
   std::string error;
   ASSERT_TRUE(ParseKeyScript(script, read, error)) << error;
@@ -237,8 +249,12 @@ TEST(PageOptions, ReadTheTestContractsParameters) {
   EXPECT_EQ(options.look, Look::kCrt) << "the page starts in crt, as the monitor showed it";
 
   options = {};
-  ASSERT_TRUE(ReadPageOptions(Query({{"keys", "2:tap:space,1:down:esc"}, {"until", "2.5"}, {"unpaced", "1"},
-                                     {"trace", ""}, {"machine", "486dx2-66"}, {"cycles", "020000"},
+  ASSERT_TRUE(ReadPageOptions(Query({{"keys", "2:tap:space,1:down:esc"},
+                                     {"until", "2.5"},
+                                     {"unpaced", "1"},
+                                     {"trace", ""},
+                                     {"machine", "486dx2-66"},
+                                     {"cycles", "020000"},
                                      {"look", "sharp"}}),
                               options, error))
       << error;

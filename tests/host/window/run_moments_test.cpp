@@ -41,12 +41,12 @@ TEST_P(RunMomentsStartTest, TheFirstPassArrivesAtTheRefreshOnShowAtTheMoment) {
   EXPECT_FALSE(moments.MissedStart());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, RunMomentsStartTest,
-    testing::Values(StartCase{"at_0", 0, 0}, StartCase{"before_the_second_refresh", 2 * kRefreshNs - 1, 0},
-                    StartCase{"at_the_second_refresh", 2 * kRefreshNs, 1},
-                    StartCase{"between_refreshes", 350 * kRefreshNs + 7, 349}),
-    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, RunMomentsStartTest,
+                         testing::Values(StartCase{"at_0", 0, 0},
+                                         StartCase{"before_the_second_refresh", 2 * kRefreshNs - 1, 0},
+                                         StartCase{"at_the_second_refresh", 2 * kRefreshNs, 1},
+                                         StartCase{"between_refreshes", 350 * kRefreshNs + 7, 349}),
+                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(RunMoments, WithoutAStartEveryRefreshIsShownAndNew) {
   RunMoments moments(kNoStartAt);

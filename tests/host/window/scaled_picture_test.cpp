@@ -112,15 +112,15 @@ TEST_P(ScaledPictureTest, EachSourceLineGetsAnEvenShareInOrder) {
   ExpectEvenShare(SourceLines(c, false), c.height, "rows");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ScaledPictureTest,
-    testing::Values(ScaleCase{320, 200, 960, 720}, ScaleCase{320, 200, 640, 480}, ScaleCase{320, 200, 320, 240},
-                    ScaleCase{320, 200, 320, 200}, ScaleCase{320, 200, 1440, 1080}, ScaleCase{720, 400, 960, 720},
-                    ScaleCase{720, 400, 320, 240}, ScaleCase{320, 200, 213, 160}),
-    [](const testing::TestParamInfo<ScaleCase>& info) {
-      const ScaleCase& c = info.param;
-      return std::to_string(c.width) + "x" + std::to_string(c.height) + "_to_" + std::to_string(c.out_width) + "x" +
-             std::to_string(c.out_height);
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScaledPictureTest,
+                         testing::Values(ScaleCase{320, 200, 960, 720}, ScaleCase{320, 200, 640, 480},
+                                         ScaleCase{320, 200, 320, 240}, ScaleCase{320, 200, 320, 200},
+                                         ScaleCase{320, 200, 1440, 1080}, ScaleCase{720, 400, 960, 720},
+                                         ScaleCase{720, 400, 320, 240}, ScaleCase{320, 200, 213, 160}),
+                         [](const testing::TestParamInfo<ScaleCase>& info) {
+                           const ScaleCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) + "_to_" +
+                                  std::to_string(c.out_width) + "x" + std::to_string(c.out_height);
+                         });
 
 }  // namespace

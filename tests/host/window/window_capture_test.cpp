@@ -9,19 +9,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 
+#include "harness/test_files.h"
 #include "host/capture/capture.h"
 #include "host/capture/png_file.h"
 #include "host/files_and_signals/output_file.h"
 #include "host/look/view_picture.h"
 #include "host/shared/dac_colour.h"
 #include "tests/support/run_process.h"
-#include "harness/test_files.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ TEST(WriteScreenshot, WritesTheIndexedPictureAndTheViewInItsLookAndSize) {
   const std::unique_ptr<Frame> frame = TestFrame();
   CaptureNames names;
   std::string error;
-  ASSERT_TRUE(WriteScreenshot(CaptureFolder(dir, "fontdemo"), *frame, Look::kSharp, 1600, 1200, names, error))
-      << error;
+  ASSERT_TRUE(WriteScreenshot(CaptureFolder(dir, "fontdemo"), *frame, Look::kSharp, 1600, 1200, names, error)) << error;
   EXPECT_EQ(names.paths, (std::vector<std::string>{dir + "/fontdemo-0001.png", dir + "/fontdemo-0001-4x3.png"}));
 
   IndexedImage indexed;

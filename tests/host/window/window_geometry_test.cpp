@@ -99,10 +99,10 @@ TEST(InitialWindowSize, ShrinksTheScaleUntilTheWindowFitsTheUsableArea) {
       {8, 3840, 2160, {2560, 1920}},  // a 4K screen holds all 8
       {2, 640, 480, {640, 480}},      // exactly the usable area
       {1, 320, 240, {320, 240}},
-      {1, 300, 400, {300, 225}},      // smaller than one step: the largest 4:3 that fits
+      {1, 300, 400, {300, 225}},  // smaller than one step: the largest 4:3 that fits
       {3, 200, 100, {133, 100}},
-      {3, 0, 0, {960, 720}},          // the usable area is unknown: as asked
-      {0, 1920, 1080, {320, 240}},    // below 1: one step
+      {3, 0, 0, {960, 720}},        // the usable area is unknown: as asked
+      {0, 1920, 1080, {320, 240}},  // below 1: one step
       {2000000000, 1920, 1080, {1280, 960}},
       {2000000000, 0, 0, {20480, 15360}},  // no screen to fit: at most 64 steps
   };

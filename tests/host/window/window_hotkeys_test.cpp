@@ -27,8 +27,8 @@ std::string ChordName(const testing::TestParamInfo<ChordClass>& info) {
   const struct {
     Uint16 mod;
     const char* name;
-  } kModifiers[] = {{KMOD_LCTRL, "lctrl"}, {KMOD_RCTRL, "rctrl"}, {KMOD_LALT, "lalt"},  {KMOD_RALT, "ralt"},
-                    {KMOD_LSHIFT, "lshift"}, {KMOD_LGUI, "lgui"}, {KMOD_NUM, "num"},  {KMOD_CAPS, "caps"}};
+  } kModifiers[] = {{KMOD_LCTRL, "lctrl"},   {KMOD_RCTRL, "rctrl"}, {KMOD_LALT, "lalt"}, {KMOD_RALT, "ralt"},
+                    {KMOD_LSHIFT, "lshift"}, {KMOD_LGUI, "lgui"},   {KMOD_NUM, "num"},   {KMOD_CAPS, "caps"}};
   for (const auto& modifier : kModifiers) {
     if ((info.param.mod & modifier.mod) != 0) name += std::string(" ") + modifier.name;
   }
@@ -63,33 +63,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordClass{SDL_SCANCODE_PAUSE, KMOD_LALT | KMOD_NUM, HostAction::kTogglePause}),
     ChordName);
 
-INSTANTIATE_TEST_SUITE_P(
-    ProgramKeys, HostActionForKeyTest,
-    testing::Values(ChordClass{SDL_SCANCODE_RETURN, KMOD_NONE, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_RETURN, KMOD_LCTRL, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F5, KMOD_NONE, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F5, KMOD_LALT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LGUI, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F6, KMOD_NONE, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F7, KMOD_NONE, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F7, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F11, KMOD_NONE, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F12, KMOD_LSHIFT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F4, KMOD_LCTRL, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_F10, KMOD_LCTRL, HostAction::kNone},
-                    // Pause alone is the program's Pause, Ctrl+Pause its Ctrl-Break.
-                    ChordClass{SDL_SCANCODE_PAUSE, KMOD_NONE, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, HostAction::kNone},
-                    // The arrows alone, or with Shift as well, are the program's.
-                    ChordClass{SDL_SCANCODE_RIGHT, KMOD_NONE, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_LEFT, KMOD_LALT | KMOD_LSHIFT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_A, KMOD_LALT, HostAction::kNone},
-                    ChordClass{SDL_SCANCODE_ESCAPE, KMOD_LCTRL, HostAction::kNone}),
-    ChordName);
+INSTANTIATE_TEST_SUITE_P(ProgramKeys, HostActionForKeyTest,
+                         testing::Values(ChordClass{SDL_SCANCODE_RETURN, KMOD_NONE, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_RETURN, KMOD_LCTRL, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F5, KMOD_NONE, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F5, KMOD_LALT, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LGUI, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F6, KMOD_NONE, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F7, KMOD_NONE, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F7, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F11, KMOD_NONE, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F12, KMOD_LSHIFT, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F4, KMOD_LCTRL, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_F10, KMOD_LCTRL, HostAction::kNone},
+                                         // Pause alone is the program's Pause, Ctrl+Pause its Ctrl-Break.
+                                         ChordClass{SDL_SCANCODE_PAUSE, KMOD_NONE, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, HostAction::kNone},
+                                         // The arrows alone, or with Shift as well, are the program's.
+                                         ChordClass{SDL_SCANCODE_RIGHT, KMOD_NONE, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_LEFT, KMOD_LALT | KMOD_LSHIFT, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_A, KMOD_LALT, HostAction::kNone},
+                                         ChordClass{SDL_SCANCODE_ESCAPE, KMOD_LCTRL, HostAction::kNone}),
+                         ChordName);
 
 struct SpeedStep {
   uint32_t from;
@@ -108,17 +107,18 @@ TEST_P(NextSpeedPercentTest, StepsToTheNeighbour) {
   EXPECT_EQ(NextSpeedPercent(s.from, s.faster), s.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, NextSpeedPercentTest,
-    testing::Values(SpeedStep{100, true, 125}, SpeedStep{100, false, 75}, SpeedStep{150, true, 200},
-                    SpeedStep{600, true, 1000}, SpeedStep{25, false, 25}, SpeedStep{1000, true, 1000},
-                    // From a --speed between the steps, and beyond them.
-                    SpeedStep{110, true, 125}, SpeedStep{110, false, 100}, SpeedStep{10, true, 25},
-                    SpeedStep{10, false, 10}, SpeedStep{24, false, 24}, SpeedStep{999, true, 1000}),
-    [](const testing::TestParamInfo<SpeedStep>& info) {
-      const SpeedStep& s = info.param;
-      return std::to_string(s.from) + (s.faster ? "_faster_" : "_slower_") + std::to_string(s.to);
-    });
+INSTANTIATE_TEST_SUITE_P(Steps, NextSpeedPercentTest,
+                         testing::Values(SpeedStep{100, true, 125}, SpeedStep{100, false, 75},
+                                         SpeedStep{150, true, 200}, SpeedStep{600, true, 1000},
+                                         SpeedStep{25, false, 25}, SpeedStep{1000, true, 1000},
+                                         // From a --speed between the steps, and beyond them.
+                                         SpeedStep{110, true, 125}, SpeedStep{110, false, 100}, SpeedStep{10, true, 25},
+                                         SpeedStep{10, false, 10}, SpeedStep{24, false, 24},
+                                         SpeedStep{999, true, 1000}),
+                         [](const testing::TestParamInfo<SpeedStep>& info) {
+                           const SpeedStep& s = info.param;
+                           return std::to_string(s.from) + (s.faster ? "_faster_" : "_slower_") + std::to_string(s.to);
+                         });
 
 TEST(NextSpeedPercent, UpAndDownAgainComesBack) {
   for (const uint32_t step : kSpeedSteps) {

@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowKeyboardTest, TheFunctionKeysAndEnterAloneAreTheProgramsKeys) {
   uint64_t time_ns = 0;
-  for (const SDL_Scancode scancode : {SDL_SCANCODE_RETURN, SDL_SCANCODE_F5, SDL_SCANCODE_F6, SDL_SCANCODE_F11,
-                                      SDL_SCANCODE_F12}) {
+  for (const SDL_Scancode scancode :
+       {SDL_SCANCODE_RETURN, SDL_SCANCODE_F5, SDL_SCANCODE_F6, SDL_SCANCODE_F11, SDL_SCANCODE_F12}) {
     EXPECT_EQ(keyboard_.OnKeyDown(SdlKey(scancode), time_ns += 10), HostAction::kNone);
     keyboard_.OnKeyUp(SdlKey(scancode), time_ns += 10);
   }

@@ -13,9 +13,9 @@ constexpr const char* kDash = " - ";
 struct TitleCase {
   bool paused;
   bool recording;
-  const char* note;       // shown at 1 s, or none
-  uint64_t at_ns;         // when the title is read
-  std::string expected;   // after "intro"
+  const char* note;      // shown at 1 s, or none
+  uint64_t at_ns;        // when the title is read
+  std::string expected;  // after "intro"
 };
 
 void PrintTo(const TitleCase& c, std::ostream* out) {
@@ -60,12 +60,9 @@ TEST(WindowTitle, APauseOnAMomentNamesItsTime) {
     bool recording;
     const char* expected;
   } cases[] = {
-      {5000000000, false, "intro - paused at 5.000 s"},
-      {4993870958, false, "intro - paused at 4.994 s"},
-      {4993499999, false, "intro - paused at 4.993 s"},
-      {999999999, false, "intro - paused at 1.000 s"},
-      {12345678, true, "intro - paused at 0.012 s, recording"},
-      {3600000000000, false, "intro - paused at 3600.000 s"},
+      {5000000000, false, "intro - paused at 5.000 s"},         {4993870958, false, "intro - paused at 4.994 s"},
+      {4993499999, false, "intro - paused at 4.993 s"},         {999999999, false, "intro - paused at 1.000 s"},
+      {12345678, true, "intro - paused at 0.012 s, recording"}, {3600000000000, false, "intro - paused at 3600.000 s"},
   };
   for (const auto& c : cases) {
     WindowTitle title("intro");

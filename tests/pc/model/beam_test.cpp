@@ -120,7 +120,7 @@ TEST_F(BeamTest, TextCellsAreBuiltLineByLine) {
   AdvanceClockTo(LineStartNs(2));
   const size_t refreshes = host_->frames.size();
   AdvanceClockTo(LineStartNs(8) - 2000);  // glyph row 8 of text row 0 is next
-  PokeByte(0xB800, 2 * 10, 0xDB);          // the full block in the blank cell 10 of row 0
+  PokeByte(0xB800, 2 * 10, 0xDB);         // the full block in the blank cell 10 of row 0
   AdvanceClockTo(LineStartNs(10) + 2 * FramePeriodNs());
   ASSERT_GE(host_->frames.size(), refreshes + 2);
   const auto lit = [](const Frame& frame, int line) { return frame.pixels[line * 720 + 10 * 9] == 7; };

@@ -134,9 +134,8 @@ TEST_P(DacSixBitTest, KeepsTheLowSixBitsOfEachComponent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DacSixBitTest,
-                         testing::Values(SixBitCase{0, 0}, SixBitCase{63, 63}, SixBitCase{64, 0},
-                                         SixBitCase{100, 36}, SixBitCase{127, 63}, SixBitCase{128, 0},
-                                         SixBitCase{255, 63}),
+                         testing::Values(SixBitCase{0, 0}, SixBitCase{63, 63}, SixBitCase{64, 0}, SixBitCase{100, 36},
+                                         SixBitCase{127, 63}, SixBitCase{128, 0}, SixBitCase{255, 63}),
                          [](const testing::TestParamInfo<SixBitCase>& info) {
                            return "Written" + std::to_string(info.param.written);
                          });

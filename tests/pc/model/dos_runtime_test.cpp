@@ -68,14 +68,16 @@ TEST_F(DosRuntimeTest, EveryByteIsACharacterExceptTheLineEnd) {
   });
   for (int column = 0; column < 6; ++column) EXPECT_EQ(TextCharacter(1, column), kBytes[column]) << column;
   EXPECT_EQ(TextRow(2), "C");
-  EXPECT_EQ(host_->console, std::string("A\x00\x01\xC4\xFF" "B\r\nC", 9));
+  EXPECT_EQ(host_->console, std::string("A\x00\x01\xC4\xFF"
+                                        "B\r\nC",
+                                        9));
 }
 
 TEST_F(DosRuntimeTest, TheScreenScrollsUpAtTheBottom) {
   RunProgram([] {
     for (int line = 1; line <= 30; ++line) {
-      const uint8_t digits[] = {'L', 'i', 'n', 'e', ' ', static_cast<uint8_t>('0' + line / 10),
-                                static_cast<uint8_t>('0' + line % 10)};
+      const uint8_t digits[] = {
+          'L', 'i', 'n', 'e', ' ', static_cast<uint8_t>('0' + line / 10), static_cast<uint8_t>('0' + line % 10)};
       if (line > 1) WriteLineEnd();
       WriteText(Text(digits, sizeof digits));
     }
@@ -116,9 +118,23 @@ void BusyLoop() {
 }
 
 const BreakCase kBreakCases[] = {
-    {"ReadKey", [] { BusyLoop(); (void)ReadKey(); WriteText(Text("after")); }},
-    {"WriteText", [] { BusyLoop(); WriteText(Text("after")); }},
-    {"WriteLineEnd", [] { BusyLoop(); WriteLineEnd(); WriteText(Text("after")); }},
+    {"ReadKey",
+     [] {
+       BusyLoop();
+       (void)ReadKey();
+       WriteText(Text("after"));
+     }},
+    {"WriteText",
+     [] {
+       BusyLoop();
+       WriteText(Text("after"));
+     }},
+    {"WriteLineEnd",
+     [] {
+       BusyLoop();
+       WriteLineEnd();
+       WriteText(Text("after"));
+     }},
 };
 
 class CtrlBreakTest : public DosRuntimeTest, public testing::WithParamInterface<BreakCase> {};
@@ -324,7 +340,10 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 const EndCase kWaitingPrograms[] = {
     {"WaitingForAKey", [] { (void)ReadKey(); }},
-    {"PollingForRetrace", [] { for (;;) (void)In(0x3DA); }},
+    {"PollingForRetrace",
+     [] {
+       for (;;) (void)In(0x3DA);
+     }},
 };
 
 class TimeLimitTest : public testing::TestWithParam<EndCase> {};

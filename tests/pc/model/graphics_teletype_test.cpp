@@ -44,13 +44,19 @@ const TeletypeCase kCases[] = {
     {"BackspaceStopsAtColumnZero", 3, 0, "\b", 0x07, 3, 0, {}, 0},
     {"BackspaceThenAGlyphOverwrites", 3, 10, "a\bZ", 0x07, 3, 11, {{3, 10, 'Z'}}, 0},
     {"BellDrawsNothing", 3, 10, "\a", 0x07, 3, 10, {}, 0},
-    {"ControlCodesElseAreGlyphs", 0, 0, std::string("\x01\x1B\xDB", 3), 0x0F, 0, 3,
-     {{0, 0, 0x01}, {0, 1, 0x1B}, {0, 2, 0xDB}}, 0},
+    {"ControlCodesElseAreGlyphs",
+     0,
+     0,
+     std::string("\x01\x1B\xDB", 3),
+     0x0F,
+     0,
+     3,
+     {{0, 0, 0x01}, {0, 1, 0x1B}, {0, 2, 0xDB}},
+     0},
     {"WrapsAtColumn40", 5, 39, "YZ", 0x07, 6, 1, {{5, 39, 'Y'}, {6, 0, 'Z'}}, 0},
     {"LineFeedOnTheLastRowScrolls", 24, 5, "M\n", 0x07, 24, 6, {{23, 5, 'M'}}, 1},
     {"WrapOnTheLastRowScrolls", 24, 38, "PQR", 0x07, 24, 1, {{23, 38, 'P'}, {23, 39, 'Q'}, {24, 0, 'R'}}, 1},
-    {"CrLfAtTheBottomAsTheErrorLineEnds", 24, 0, "Hi.\r\n", 0x07, 24, 0,
-     {{23, 0, 'H'}, {23, 1, 'i'}, {23, 2, '.'}}, 1},
+    {"CrLfAtTheBottomAsTheErrorLineEnds", 24, 0, "Hi.\r\n", 0x07, 24, 0, {{23, 0, 'H'}, {23, 1, 'i'}, {23, 2, '.'}}, 1},
 };
 
 void PrintTo(const TeletypeCase& c, std::ostream* out) { *out << c.name; }

@@ -29,10 +29,9 @@ const char* const kHostFolders[] = {"host", "bench", "fuzz", "tools", "cost_tabl
 
 // The model's headers that only the model and its tests include.
 const char* const kDeviceHeaders[] = {
-    "pc/model/machine.h",    "pc/model/vga.h",          "pc/model/keyboard.h",
-    "pc/model/dos_runtime.h", "pc/model/video_bios.h",  "pc/model/clock.h",
-    "pc/model/machine_presets.h", "pc/model/ports.h",   "pc/model/memory.h",
-    "pc/model/machine_time.h",
+    "pc/model/machine.h",    "pc/model/vga.h",          "pc/model/keyboard.h",        "pc/model/dos_runtime.h",
+    "pc/model/video_bios.h", "pc/model/clock.h",        "pc/model/machine_presets.h", "pc/model/ports.h",
+    "pc/model/memory.h",     "pc/model/machine_time.h",
 };
 // Program code: pc/pc.h, pc/glyph_art.h, the cost header and the hot-path header.
 constexpr size_t kMostPlatformHeadersOfProgramCode = 4;
@@ -41,9 +40,9 @@ constexpr size_t kMostPlatformHeadersOfProgramCode = 4;
 constexpr size_t kMostModelIncludesOfHosts = 2;
 // The device headers that program code must not see even by way of another header.
 const char* const kForbiddenInProgramCode[] = {
-    "pc/model/machine.h",    "pc/model/vga.h",         "pc/model/keyboard.h", "pc/model/dos_runtime.h",
-    "pc/model/video_bios.h", "pc/model/clock.h",       "pc/model/machine_presets.h",
-    "pc/model/ports.h",      "pc/model/memory.h",
+    "pc/model/machine.h",         "pc/model/vga.h",        "pc/model/keyboard.h",
+    "pc/model/dos_runtime.h",     "pc/model/video_bios.h", "pc/model/clock.h",
+    "pc/model/machine_presets.h", "pc/model/ports.h",      "pc/model/memory.h",
 };
 // A fuzz target of one device, run against a reference model of it, is a device test: it
 // takes the device's state and calls as the tests under tests/ do.
@@ -299,7 +298,8 @@ std::vector<std::string> BuildFilesReachingIntoTheModel(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
     const std::string path = fs::relative(it->path(), root).generic_string();
-    if (it->is_directory() && (name[0] == '.' || OneOf(name, kSkippedFolders) || path == "tests" || path == "pc/model")) {
+    if (it->is_directory() &&
+        (name[0] == '.' || OneOf(name, kSkippedFolders) || path == "tests" || path == "pc/model")) {
       it.disable_recursion_pending();
       continue;
     }
@@ -331,21 +331,15 @@ const SourceTree& ThisTree() {
   return tree;
 }
 
-TEST(IncludeLayout, ProgramCodeSeesThePlatformAndNoDevice) {
-  EXPECT_EQ(Lines(ProgramCodeBreaches(ThisTree())), "");
-}
+TEST(IncludeLayout, ProgramCodeSeesThePlatformAndNoDevice) { EXPECT_EQ(Lines(ProgramCodeBreaches(ThisTree())), ""); }
 
-TEST(IncludeLayout, HostsAndToolsSeeTheModelThroughItsPublicHeader) {
-  EXPECT_EQ(Lines(HostBreaches(ThisTree())), "");
-}
+TEST(IncludeLayout, HostsAndToolsSeeTheModelThroughItsPublicHeader) { EXPECT_EQ(Lines(HostBreaches(ThisTree())), ""); }
 
 TEST(IncludeLayout, NoBuildFileOutsideTestsNamesAFileOfTheModel) {
   EXPECT_EQ(Lines(BuildFilesReachingIntoTheModel(VKR_SOURCE_DIR)), "");
 }
 
-TEST(IncludeLayout, NoIncludeCirclesBetweenFolders) {
-  EXPECT_EQ(FolderCircle(ThisTree(), ""), "");
-}
+TEST(IncludeLayout, NoIncludeCirclesBetweenFolders) { EXPECT_EQ(FolderCircle(ThisTree(), ""), ""); }
 
 // A small tree written for one case, removed afterwards.
 class PlantedTree : public ::testing::Test {
@@ -355,7 +349,9 @@ class PlantedTree : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     // A layout that keeps every rule.
-    Write("pc/pc.h", "#if defined(PC_TARGET_DOS)\n#include \"pc/dos/far_memory.h\"\n#else\n#include \"pc/model/far_memory.h\"\n#endif\n");
+    Write("pc/pc.h",
+          "#if defined(PC_TARGET_DOS)\n#include \"pc/dos/far_memory.h\"\n#else\n#include "
+          "\"pc/model/far_memory.h\"\n#endif\n");
     Write("pc/dos/far_memory.h", "#include \"pc/dos/platform.h\"\n");
     Write("pc/dos/platform.h", "");
     Write("pc/model/far_memory.h", "#include \"pc/model/cost_table.h\"\n");
@@ -418,8 +414,9 @@ TEST_F(PlantedTree, TheDosBranchOfThePlatformIsNotProgramCodesOnTheEmulatedPc) {
 
 TEST_F(PlantedTree, ADeviceHeaderOrAThirdModelHeaderIsFoundInAHost) {
   Write("host/run/run.cpp", "#include \"pc/model/emulated_pc.h\"\n#include \"pc/model/machine.h\"\n");
-  Write("tools/tool.cpp", "#include \"pc/model/emulated_pc.h\"\n#include \"pc/model/far_memory.h\"\n"
-                          "#include \"pc/model/cost_table.h\"\n");
+  Write("tools/tool.cpp",
+        "#include \"pc/model/emulated_pc.h\"\n#include \"pc/model/far_memory.h\"\n"
+        "#include \"pc/model/cost_table.h\"\n");
   EXPECT_EQ(Lines(HostBreaches(SourceTree(root_))),
             "host/run/run.cpp sees a device header: host/run/run.cpp -> pc/model/machine.h\n"
             "host/run/run.cpp sees a device header: host/run/run.cpp -> pc/model/machine.h -> pc/model/vga.h\n"

@@ -73,18 +73,15 @@ struct StatusSample {
 
 // Line starts and ends around each edge, clear of it and at least one port access apart.
 constexpr StatusSample kStatusSamples[] = {
-    {0, 2000, false, false},      // first pixels
-    {0, 28000, false, true},      // horizontal blanking of a visible line
-    {200, 10000, false, false},   // mid-screen
-    {399, 10000, false, false},   // last visible line
-    {400, 10000, false, true},    // below the picture
-    {411, 30500, false, true},    // the end of the line before the retrace
-    {412, 300, true, true},       // retrace begins
-    {412, 20000, true, true},
-    {413, 30500, true, true},     // retrace ends with line 413
-    {414, 300, false, true},
-    {441, 10000, false, true},
-    {448, 31400, false, true},    // the last line of the frame
+    {0, 2000, false, false},                               // first pixels
+    {0, 28000, false, true},                               // horizontal blanking of a visible line
+    {200, 10000, false, false},                            // mid-screen
+    {399, 10000, false, false},                            // last visible line
+    {400, 10000, false, true},                             // below the picture
+    {411, 30500, false, true},                             // the end of the line before the retrace
+    {412, 300, true, true},                                // retrace begins
+    {412, 20000, true, true},   {413, 30500, true, true},  // retrace ends with line 413
+    {414, 300, false, true},    {441, 10000, false, true}, {448, 31400, false, true},  // the last line of the frame
 };
 
 TEST_P(InputStatusTest, RetraceAndBlankingBitsFollowTheScanLine) {
@@ -114,7 +111,7 @@ TEST_P(InputStatusTest, TightPollingLoopSeesEachRetraceOncePerFrame) {
     was_high = high;
   }
   ASSERT_EQ(rises.size(), 10u);
-  const double retrace_start_ns = 412 * t.LineNs();  // 13.092 ms into the frame
+  const double retrace_start_ns = 412 * t.LineNs();          // 13.092 ms into the frame
   const double poll_ns = static_cast<double>(PortReadNs());  // about 1 us
   for (size_t i = 0; i < rises.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "retrace " << i);
@@ -163,11 +160,11 @@ TEST(PortAccessTest, EveryPortAccessWaitsForTheIsaBus) {
   };
   constexpr uint32_t kIn = kDefaultCycles[static_cast<int>(PlatformCall::kIn)];
   constexpr uint32_t kOut = kDefaultCycles[static_cast<int>(PlatformCall::kOut)];
-  const Machine machines[] = {{1000000, 976 + kIn, 732 + kOut},  // a cycle a nanosecond
+  const Machine machines[] = {{1000000, 976 + kIn, 732 + kOut},            // a cycle a nanosecond
                               {8000, (7 + kIn) * 125, (5 + kOut) * 125}};  // cycles of 125 ns
   const PortCostCase cases[] = {
-      {"input status", false, 0x3DA}, {"keyboard data", false, 0x60}, {"keyboard status", false, 0x64},
-      {"DAC data read", false, 0x3C9}, {"DAC data write", true, 0x3C9}, {"DAC write index", true, 0x3C8},
+      {"input status", false, 0x3DA},     {"keyboard data", false, 0x60},     {"keyboard status", false, 0x64},
+      {"DAC data read", false, 0x3C9},    {"DAC data write", true, 0x3C9},    {"DAC write index", true, 0x3C8},
       {"unused port read", false, 0x300}, {"unused port write", true, 0x300},
   };
   for (const Machine& machine : machines) {

@@ -1,5 +1,7 @@
 // The keyboard: port 60h, the scan code sequences, typematic repeat, the BIOS buffer and
 // its translation to characters, and Ctrl-Break.
+#include "pc/model/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "pc/model/keyboard.h"
 #include "pc/model/machine.h"
 #include "pc/model/machine_time.h"
 #include "pc/pc.h"
@@ -49,8 +50,9 @@ struct PortCase {
 
 TEST_F(KeyboardTest, Port60hKeepsTheLastByteReceived) {
   const PortCase cases[] = {
-      {Key::kEscape, 0x01, 0x81}, {Key::kA, 0x1E, 0x9E},      {Key::kEnter, 0x1C, 0x9C},
-      {Key::kLeftShift, 0x2A, 0xAA}, {Key::kF12, 0x58, 0xD8}, {Key::kUp, 0x48, 0xC8},
+      {Key::kEscape, 0x01, 0x81},    {Key::kA, 0x1E, 0x9E},
+      {Key::kEnter, 0x1C, 0x9C},     {Key::kLeftShift, 0x2A, 0xAA},
+      {Key::kF12, 0x58, 0xD8},       {Key::kUp, 0x48, 0xC8},
       {Key::kRightCtrl, 0x1D, 0x9D}, {Key::kKeypadEnter, 0x1C, 0x9C},
       {Key::kPause, 0xC5, 0xC5},  // the whole sequence comes on the press
       {Key::kCtrlBreak, 0xC6, 0xC6},

@@ -70,11 +70,10 @@ TEST_F(MemoryTest, TheVideoBiosRomIgnoresStores) {
     bool rom;
   };
   const RomCase cases[] = {
-      {{0xBFFF, 0x000F}, false},  // the last byte of text memory
-      {{0xC000, 0x0000}, true},   // the ROM signature
-      {{0xC000, 0x3A00}, true},
-      {{0xC7FF, 0x000F}, true},   // the last ROM byte
-      {{0xC800, 0x0000}, false},  // upper memory after the ROM
+      {{0xBFFF, 0x000F}, false},                            // the last byte of text memory
+      {{0xC000, 0x0000}, true},                             // the ROM signature
+      {{0xC000, 0x3A00}, true},  {{0xC7FF, 0x000F}, true},  // the last ROM byte
+      {{0xC800, 0x0000}, false},                            // upper memory after the ROM
   };
   for (const RomCase& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.at.segment << ":" << c.at.offset);

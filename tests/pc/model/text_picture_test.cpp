@@ -44,8 +44,8 @@ uint8_t PixelOf(const Frame& frame, int row, int column, int y, int x) {
 bool JoinsUp(uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
 
 // The 9x16 pixels a cell should show; `cursor` draws scan lines 13 and 14 in ink.
-void ExpectCell(const Frame& frame, const uint8_t* font, int row, int column, uint8_t code, uint8_t ink,
-                uint8_t paper, bool cursor = false) {
+void ExpectCell(const Frame& frame, const uint8_t* font, int row, int column, uint8_t code, uint8_t ink, uint8_t paper,
+                bool cursor = false) {
   for (int y = 0; y < 16; ++y) {
     const uint8_t bits = font[code * 16 + y];
     const bool cursor_line = cursor && (y == 13 || y == 14);
@@ -126,9 +126,8 @@ struct AttributeCase {
 
 TEST_F(TextPictureTest, AttributesMapThroughTheSixteenTextColoursToDacEntries) {
   const AttributeCase cases[] = {
-      {0x07, 0x07, 0x00}, {0x1E, 0x3E, 0x01}, {0x06, 0x14, 0x00}, {0x70, 0x00, 0x07},
-      {0x4F, 0x3F, 0x04}, {0x68, 0x38, 0x14}, {0x2A, 0x3A, 0x02}, {0x0C, 0x3C, 0x00},
-      {0x51, 0x01, 0x05}, {0x39, 0x39, 0x03},
+      {0x07, 0x07, 0x00}, {0x1E, 0x3E, 0x01}, {0x06, 0x14, 0x00}, {0x70, 0x00, 0x07}, {0x4F, 0x3F, 0x04},
+      {0x68, 0x38, 0x14}, {0x2A, 0x3A, 0x02}, {0x0C, 0x3C, 0x00}, {0x51, 0x01, 0x05}, {0x39, 0x39, 0x03},
   };
   for (size_t i = 0; i < std::size(cases); ++i) PutCell(5, static_cast<int>(i), 'M', cases[i].attribute);
   const Frame frame = CurrentPicture();
