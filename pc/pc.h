@@ -1,8 +1,8 @@
 // The platform interface: every service a DOS program on a 386 with VGA may use.
 //
-// Program code (draw/, palette/, intro/, fontdemo/) includes this header and nothing else
-// of the machine. It is implemented twice: by the emulated PC (pc/model/) and, for real
-// MS-DOS, by pc/dos/. The hot memory accessors are inline and come from the implementation.
+// Program code includes this header and nothing else of the machine. It is implemented twice:
+// by the emulated PC (pc/model/) and, for real MS-DOS, by pc/dos/. The hot memory accessors
+// are inline and come from the implementation's hot-path header.
 #pragma once
 
 #include <cstddef>
