@@ -25,18 +25,23 @@
 #include "host/web/web_moments.h"
 #include "pc/model/emulated_pc.h"
 
+// The JavaScript inside EM_JS is not C++: clang-format would break its operators.
+// clang-format off
 // The page's side (page.js), reached through Module.webPage.
 EM_JS(void, WebDefineKey, (int index, const char* code), { Module.webPage.defineKey(index, UTF8ToString(code)); });
 EM_JS(int, WebQueryCount, (const char* name), { return Module.webPage.query(UTF8ToString(name)).length; });
-EM_JS(int, WebQueryLength, (const char* name, int index),
-      { return lengthBytesUTF8(Module.webPage.query(UTF8ToString(name))[index]); });
-EM_JS(void, WebQueryCopy, (const char* name, int index, char* buffer, int size),
-      { stringToUTF8(Module.webPage.query(UTF8ToString(name))[index], buffer, size); });
+EM_JS(int, WebQueryLength, (const char* name, int index), {
+  return lengthBytesUTF8(Module.webPage.query(UTF8ToString(name))[index]);
+});
+EM_JS(void, WebQueryCopy, (const char* name, int index, char* buffer, int size), {
+  stringToUTF8(Module.webPage.query(UTF8ToString(name))[index], buffer, size);
+});
 // The names in the query, each once.
 EM_JS(int, WebQueryNameCount, (), { return Module.webPage.queryNames().length; });
 EM_JS(int, WebQueryNameLength, (int index), { return lengthBytesUTF8(Module.webPage.queryNames()[index]); });
-EM_JS(void, WebQueryNameCopy, (int index, char* buffer, int size),
-      { stringToUTF8(Module.webPage.queryNames()[index], buffer, size); });
+EM_JS(void, WebQueryNameCopy, (int index, char* buffer, int size), {
+  stringToUTF8(Module.webPage.queryNames()[index], buffer, size);
+});
 EM_JS(void, WebNote, (const char* text), { Module.webPage.note(UTF8ToString(text)); });
 EM_JS(int, WebTakeEvent, (), { return Module.webPage.takeEvent(); });
 // The refresh's indexed pixels (rows without gaps) and its 768 DAC bytes, which the page
@@ -48,18 +53,20 @@ EM_JS(void, WebPresent, (const uint8_t* pixels, const uint8_t* dac, int width, i
 EM_JS(void, WebShowLook, (const char* name), { Module.webPage.look(UTF8ToString(name)); });
 EM_JS(void, WebTraceOn, (), { Module.webPage.traceOn(); });
 EM_JS(void, WebTraceLine, (const char* line), { Module.webPage.traceLine(UTF8ToString(line)); });
-EM_JS(void, WebRefreshed, (double number, double busy_ms, double draw_ms),
-      { Module.webPage.refreshed(number, busy_ms, draw_ms); });
-EM_JS(void, WebRunEnded, (int exited, int status), { Module.webPage.ended(exited != = 0, status); });
+EM_JS(void, WebRefreshed, (double number, double busy_ms, double draw_ms), {
+  Module.webPage.refreshed(number, busy_ms, draw_ms);
+});
+EM_JS(void, WebRunEnded, (int exited, int status), { Module.webPage.ended(exited !== 0, status); });
 EM_JS(void, WebRunFailed, (const char* message), { Module.webPage.failed(UTF8ToString(message)); });
 // Suspends the program until the page's next animation frame that may run it (none come
 // while the page is hidden or paused). The page calls wakeUp from inside its
 // requestAnimationFrame callback, so what the program draws then belongs to that frame.
-EM_JS(void, WebWaitForFrame, (), { return Asyncify.handleSleep((wakeUp) = > Module.webPage.waitForFrame(wakeUp)); });
+EM_JS(void, WebWaitForFrame, (), { return Asyncify.handleSleep((wakeUp) => Module.webPage.waitForFrame(wakeUp)); });
 // The frame's time (the callback's timestamp, in performance.now() milliseconds).
 EM_JS(double, WebFrameTimeMs, (), { return Module.webPage.frameTimeMs(); });
 // 1 when emulated time stood still (paused, hidden, or not yet started) since the last frame.
 EM_JS(int, WebTakeClockStopped, (), { return Module.webPage.takeClockStopped() ? 1 : 0; });
+// clang-format on
 
 namespace {
 

@@ -7,14 +7,16 @@
 
 #include "pc/model/emulated_pc.h"
 
+// The JavaScript inside EM_JS is not C++: clang-format would break its operators.
+// clang-format off
 EM_JS(double, WebStopNumber, (), { return Module.webPage.stopNumber(); });
 EM_JS(double, WebStopNs, (), { return Module.webPage.stopNs(); });
-EM_JS(void, WebWaiting,
-      (double number, double time_ns, double next_ns, double shown_number, double shown_ns, int stopped),
-      { Module.webPage.waiting(number, time_ns, next_ns, shown_number, shown_ns, stopped != = 0); });
-EM_JS(void, WebKeyItem, (const char* item, int script_events),
-      { Module.webPage.keyItem(UTF8ToString(item), script_events); });
+EM_JS(void, WebWaiting, (double number, double time_ns, double next_ns, double shown_number, double shown_ns, int stopped), {
+  Module.webPage.waiting(number, time_ns, next_ns, shown_number, shown_ns, stopped !== 0);
+});
+EM_JS(void, WebKeyItem, (const char* item, int script_events), { Module.webPage.keyItem(UTF8ToString(item), script_events); });
 EM_JS(void, WebKeyScriptFull, (), { Module.webPage.keyScriptFull(); });
+// clang-format on
 
 void PageMoments::ReadStop() {
   const double number = WebStopNumber();
