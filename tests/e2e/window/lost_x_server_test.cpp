@@ -45,28 +45,10 @@ TEST_P(LostXServerTest, EndsTheRunWith125AndKeepsTheTraceAndTheRecording) {
   const ChildResult ended = run.Wait(60);
   ASSERT_FALSE(ended.timed_out) << "still running once the X server went away; " << run.Err();
   const std::string err = run.Err();
-  const std::vector<std::string> lines = SplitLines(err);
-  const size_t refreshes = SplitLines(ReadFileBytes(dir + "/trace.txt")).size();
-  int frames = 0;
-  if (extension == "gif") {
-    frames = GifFrameCount(dir + "/" + recording);
-    EXPECT_GE(frames, 1) << "the GIF is not whole";
-  } else {
-    frames = VideoFrameCount(dir + "/" + recording);
-    EXPECT_EQ(frames, static_cast<int>(refreshes)) << "the video holds a frame for each refresh";
-  }
   EXPECT_EQ(ended.exit_status, 125) << err;
+  const size_t refreshes =
+      CheckStoppedRecordingRun(dir, c.program, recording, "the X server went away; the program was stopped", err);
   EXPECT_GE(refreshes, 20u) << "the trace is kept";
-  ASSERT_EQ(lines.size(), 2u) << err;
-  const std::string name = c.program;
-  EXPECT_EQ(lines[0], name + ": the X server went away; the program was stopped");
-  const std::string recorded = name + ": recorded \"" + recording + "\", up to ";
-  const std::string stopped = " where the run was stopped";
-  EXPECT_TRUE(lines[1].rfind(recorded, 0) == 0 && lines[1].size() > recorded.size() + stopped.size() &&
-              lines[1].compare(lines[1].size() - stopped.size(), stopped.size(), stopped) == 0)
-      << lines[1];
-  EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{recording, "trace.txt", "stdout", "stderr"}))
-      << "what the run left; " << frames << " frames of " << refreshes << " refreshes kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LostXServerTest,

@@ -203,28 +203,8 @@ TEST_P(StoppedRecordingTest, IsFinishedWithOneLineAndTheStatusAndNothingElseLeft
   const ChildResult ended = run.Wait(kEndSeconds);
   ASSERT_FALSE(ended.timed_out) << "still running; " << run.Err();
   const std::string err = run.Err();
-  const std::vector<std::string> lines = SplitLines(err);
-  const size_t refreshes = SplitLines(ReadFileBytes(dir + "/trace.txt")).size();
-  int frames = 0;
-  if (extension == "gif") {
-    // The font demo's picture is whole from its first refresh and never changes: one frame
-    // that lasts the run.
-    frames = GifFrameCount(dir + "/" + recording);
-    EXPECT_GE(frames, 1) << "the GIF is not whole";
-  } else {
-    frames = VideoFrameCount(dir + "/" + recording);
-    EXPECT_EQ(frames, static_cast<int>(refreshes)) << "the video holds a frame for each refresh";
-  }
   EXPECT_EQ(ended.exit_status, c.status) << err;
-  ASSERT_EQ(lines.size(), 2u) << err;
-  EXPECT_EQ(lines[0], std::string("fontdemo: ") + c.line);
-  const std::string recorded = "fontdemo: recorded \"" + recording + "\", up to ";
-  const std::string stopped = " where the run was stopped";
-  EXPECT_TRUE(lines[1].rfind(recorded, 0) == 0 && lines[1].size() > recorded.size() + stopped.size() &&
-              lines[1].compare(lines[1].size() - stopped.size(), stopped.size(), stopped) == 0)
-      << lines[1];
-  EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{recording, "trace.txt", "stdout", "stderr"}))
-      << "what the run left; " << frames << " frames of " << refreshes << " refreshes kept";
+  CheckStoppedRecordingRun(dir, "fontdemo", recording, c.line, err);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,15 +1,18 @@
 // Programs, windows and titles on a virtual X server, for the window's end-to-end tests.
 #include "tests/e2e/window/window_under_x.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "harness/test_files.h"
 #include "host/files_and_signals/program_path.h"
 #include "tests/support/built_programs.h"
+#include "tests/support/recorded_files.h"
 
 std::string MissingTool(const std::vector<std::string>& tools) {
   for (const std::string& tool : tools) {
@@ -137,4 +140,31 @@ unsigned long long TraceLineTimeNs(const std::string& line) {
   unsigned long long number = 0, time_ns = 0;
   fields >> number >> time_ns;
   return time_ns;
+}
+
+size_t CheckStoppedRecordingRun(const std::string& dir, const std::string& program, const std::string& recording,
+                                const std::string& stop_line, const std::string& err) {
+  const size_t refreshes = SplitLines(ReadFileBytes(dir + "/trace.txt")).size();
+  const std::string path = dir + "/" + recording;
+  int frames = 0;
+  if (recording.size() > 4 && recording.compare(recording.size() - 4, 4, ".gif") == 0) {
+    frames = GifFrameCount(path);
+    EXPECT_GE(frames, 1) << "the GIF is not whole";
+  } else {
+    frames = VideoFrameCount(path);
+    EXPECT_EQ(frames, static_cast<int>(refreshes)) << "the video holds a frame for each refresh";
+  }
+  const std::vector<std::string> lines = SplitLines(err);
+  EXPECT_EQ(lines.size(), 2u) << err;
+  if (lines.size() == 2) {
+    EXPECT_EQ(lines[0], program + ": " + stop_line);
+    const std::string recorded = program + ": recorded \"" + recording + "\", up to ";
+    const std::string stopped = " where the run was stopped";
+    EXPECT_TRUE(lines[1].rfind(recorded, 0) == 0 && lines[1].size() > recorded.size() + stopped.size() &&
+                lines[1].compare(lines[1].size() - stopped.size(), stopped.size(), stopped) == 0)
+        << lines[1];
+  }
+  EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{recording, "trace.txt", "stdout", "stderr"}))
+      << "what the run left; " << frames << " frames of " << refreshes << " refreshes kept";
+  return refreshes;
 }

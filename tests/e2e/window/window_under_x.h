@@ -77,3 +77,11 @@ bool WaitForRefreshes(const std::string& dir, const std::string& name, size_t co
 unsigned long long TraceLineTimeNs(const std::string& line);
 
 std::vector<std::string> SplitLines(const std::string& text);
+
+// Checks what a run of `program` stopped while it recorded left in `dir`: its two lines on
+// stderr (`stop_line`, then that the recording ends where the run was stopped), the recording
+// (a GIF of at least one frame: the font demo's picture never changes, so one frame lasts its
+// run; a video with a frame for each refresh of trace.txt), and no other file than it, the
+// trace and the run's own output. Gives the trace's refreshes.
+size_t CheckStoppedRecordingRun(const std::string& dir, const std::string& program, const std::string& recording,
+                                const std::string& stop_line, const std::string& err);
