@@ -6,19 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "harness/busy_frame.h"
 #include "host/look/monitor_look.h"
 #include "host/window/scaled_picture.h"
 
 namespace {
-
-std::unique_ptr<Frame> BusyFrame(int width, int height) {
-  auto frame = std::make_unique<Frame>();
-  frame->width = static_cast<uint16_t>(width);
-  frame->height = static_cast<uint16_t>(height);
-  for (int i = 0; i < width * height; ++i) frame->pixels[i] = static_cast<uint8_t>((i * 37 + i / width * 11) & 0xFF);
-  for (int i = 0; i < 768; ++i) frame->dac[i] = static_cast<uint8_t>((i * 29) % 64);
-  return frame;
-}
 
 // Arguments: frame width (320 or 720), output width, output height.
 void BM_MonitorLook(benchmark::State& state, Look look) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "harness/busy_frame.h"
+
 namespace {
 
 // A flat field of one colour in mode 13h (320x200) or text mode's 720x400 dots.
@@ -172,16 +174,6 @@ TEST(MonitorLookLines, BelowTwoRowsALineThereIsNoLinePattern) {
     }
     EXPECT_LE(most, least * 1.05);
   }
-}
-
-// A frame of every colour at every pixel, with a DAC of distinct colours.
-std::unique_ptr<Frame> BusyFrame(int width, int height) {
-  auto frame = std::make_unique<Frame>();
-  frame->width = static_cast<uint16_t>(width);
-  frame->height = static_cast<uint16_t>(height);
-  for (int i = 0; i < width * height; ++i) frame->pixels[i] = static_cast<uint8_t>((i * 37 + i / width * 11) & 0xFF);
-  for (int i = 0; i < 768; ++i) frame->dac[i] = static_cast<uint8_t>((i * 29) % 64);
-  return frame;
 }
 
 TEST(MonitorLookSharp, ModeThirteenAtSixteenHundredIsFiveBySixBlocksOfTheDacsColours) {
