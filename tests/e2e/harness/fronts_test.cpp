@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,24 +101,37 @@ class VirtualXServerFront : public ::testing::Test {
   static bool Answers(const std::string& display) {
     return RunProcess({FindOnPath("xdpyinfo"), "-display", display}, 20).exit_status == 0;
   }
+  // Whether the server is gone is asked of its process, not of its display: another test's
+  // server may take the display number as soon as it is free. The command writes the server's
+  // process id (the Xvfb among its parent's children) to the file `server`.
+  std::string WriteServerPid() const {
+    return "{ for p in /proc/[0-9]*; do [ \"$(cat $p/comm 2>/dev/null)\" = Xvfb ] && "
+           "grep -qs \"^PPid:[[:space:]]*$PPID$\" $p/status && echo ${p#/proc/}; done; true; } > " +
+           dir_ + "/server";
+  }
+  pid_t ServerPid() const { return static_cast<pid_t>(std::atol(ReadFileBytes(dir_ + "/server").c_str())); }
+  static bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
   std::string dir_;
 };
 
 TEST_F(VirtualXServerFront, RunsTheCommandOnItsServerAndEndsWithItsCode) {
   const ProcessResult run =
       RunProcess({BuiltProgramPath("virtual_x_server"), "--screen", "800x600", "--", "/bin/sh", "-c",
-                  "echo \"$DISPLAY\" > " + dir_ + "/display && xdpyinfo | grep -q 'dimensions: *800x600 ' && exit 7"});
+                  "echo \"$DISPLAY\" > " + dir_ + "/display && " + WriteServerPid() +
+                      " && xdpyinfo | grep -q 'dimensions: *800x600 ' && exit 7"});
   EXPECT_EQ(run.exit_status, 7) << run.err;
   const std::string display = ReadFileBytes(dir_ + "/display");
   ASSERT_EQ(display.rfind(":", 0), 0u) << display;
-  EXPECT_FALSE(Answers(display.substr(0, display.find('\n')))) << "the server outlived its command";
+  const pid_t server = ServerPid();
+  ASSERT_GT(server, 0) << "no Xvfb under the front";
+  EXPECT_FALSE(Alive(server)) << "the server outlived its command";
 }
 
 TEST_F(VirtualXServerFront, ASignalGoesToTheCommandAndTheServerEnds) {
   ChildProcess front;
   ASSERT_TRUE(front.Start({BuiltProgramPath("virtual_x_server"), "--", "/bin/sh", "-c",
-                           "echo \"$DISPLAY\" > " + dir_ + "/display.tmp && mv " + dir_ + "/display.tmp " + dir_ +
-                               "/display && exec sleep 300"},
+                           WriteServerPid() + " && echo \"$DISPLAY\" > " + dir_ + "/display.tmp && mv " + dir_ +
+                               "/display.tmp " + dir_ + "/display && exec sleep 300"},
                           Stream::Captured(), Stream::Captured()));
   std::string display;
   ASSERT_TRUE(WaitUntil([&] {
@@ -125,11 +140,13 @@ TEST_F(VirtualXServerFront, ASignalGoesToTheCommandAndTheServerEnds) {
   }));
   display = display.substr(0, display.find('\n'));
   EXPECT_TRUE(Answers(display));
+  const pid_t server = ServerPid();
+  ASSERT_GT(server, 0) << "no Xvfb under the front";
   front.Signal(SIGTERM);
   const ChildResult result = front.Wait(30);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.signal, SIGTERM) << "the front ends as its command did";
-  EXPECT_FALSE(Answers(display)) << "the server outlived its command";
+  EXPECT_FALSE(Alive(server)) << "the server outlived its command";
 }
 
 TEST_F(VirtualXServerFront, RefusesBadUsage) {
