@@ -53,7 +53,7 @@ struct ClockState {
 // The part of the machine that every platform call touches. The clock comes first: the
 // renderer's pixel loop stores the countdown at every pixel and reads the program's variables,
 // which the linker places after the machine; with the countdown within a page of them the
-// loop ran 5 to 13 % slower (BM_RenderBumpFrame). The memory between keeps them 1 MiB apart.
+// loop ran 5 to 13 % slower (the renderer's benchmark). The memory between keeps them 1 MiB apart.
 struct MachineCore {
   ClockState clock;
   alignas(64) uint8_t memory[kMemorySize] = {};
